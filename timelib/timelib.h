@@ -1,0 +1,126 @@
+// timelib: a small time library with its own reading of TZ.
+//
+// The library keeps one set of time-zone rules for the whole process, read
+// from the TZ environment variable by tzset(), and converts 32-bit calendar
+// times to broken-down universal and local time under those rules. It never
+// consults the host's zone database or the host's reading of TZ.
+//
+// TZ grammar, read left to right; every part after the first may be missing:
+//
+//   TZ     = std offset dst rule
+//   std    = exactly three characters, whatever they are
+//   offset = [+|-]hh[:[+|-]mm[:[+|-]ss]]   hours west of universal time
+//   dst    = up to three characters, whatever they are
+//   rule   = ,sm,sw,sd,st,em,ew,ed,et,shift
+//
+// The nine rule numbers give the start and the end of daylight time: month
+// (1..12), week (1..4 counts Sundays from the month's start, -1..-4 from its
+// end, 0 makes the day a day of the month), day (0..6 days after that Sunday,
+// or 1..31 with week 0), time (seconds after midnight), and the shift in
+// seconds. White space may follow each comma. For example
+//
+//   CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600
+//
+// is one hour east of universal time, with daylight time one hour ahead from
+// the last Sunday in March at 02:00 to the last Sunday in October at 03:00.
+//
+// An unset or empty TZ means "EST5EDT" with daylight time from the first
+// Sunday in April at 01:00 to the last Sunday in October at 02:00. A rule that
+// fails any test is dropped whole: the names and offset before it still take
+// effect, and the rule fields keep what they held before.
+//
+// Nothing here is thread-safe: the settings and the two result buffers are
+// process-wide and unguarded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace timelib {
+
+// Seconds since 1970-01-01 00:00:00 UTC, 32 bits wide; -1 means "no time".
+using time_t = std::int32_t;
+static_assert(sizeof(time_t) == 4);
+
+// Daylight-saving states, the values of tm::tm_isdst. A value above 0 means
+// daylight time is in force.
+inline constexpr std::int32_t dst_no_zone = -1;     // TZ names no daylight time
+inline constexpr std::int32_t dst_standard = 0;
+inline constexpr std::int32_t dst_start_window = 1;  // first dst_shift seconds of daylight time,
+                                                     // or a clock reading the clock skips
+inline constexpr std::int32_t dst_in_force = 2;
+inline constexpr std::int32_t dst_end_window = 3;   // a clock reading the clock shows twice
+inline constexpr std::int32_t dst_from_clock = 4;   // input marker: read a doubled reading as daylight time
+
+// Broken-down time.
+struct tm {
+  std::int32_t tm_sec;    // [0, 59]
+  std::int32_t tm_min;    // [0, 59]
+  std::int32_t tm_hour;   // [0, 23]
+  std::int32_t tm_mday;   // [1, 31]
+  std::int32_t tm_mon;    // [0, 11]
+  std::int32_t tm_year;   // years since 1900, [70, 138]
+  std::int32_t tm_wday;   // [0, 6], Sunday first
+  std::int32_t tm_yday;   // [0, 365]
+  std::int32_t tm_isdst;  // one of the dst_* states
+};
+
+// One set of time-zone rules. The nine fields from dst_start_month to
+// dst_shift are the daylight-saving rule; they change only all together.
+struct tz_rules {
+  std::int32_t utc_offset_minutes;  // universal time = local standard time + this
+  const char* std_name;             // at most three characters
+  const char* dst_name;             // empty: the zone has no daylight time
+  std::int32_t dst_start_month;     // [1, 12]
+  std::int32_t dst_end_month;       // [1, 12]
+  std::int32_t dst_start_week;      // [-4, 4]
+  std::int32_t dst_end_week;        // [-4, 4]
+  std::int32_t dst_start_day;       // [0, 6], or [1, 31] when the week is 0
+  std::int32_t dst_end_day;         // as dst_start_day
+  std::int32_t dst_start_time;      // standard-time seconds after midnight
+  std::int32_t dst_end_time;        // daylight-time seconds after midnight
+  std::int32_t dst_shift;           // seconds daylight time is ahead
+  const char* utc_name;             // "UTC"; never changed, never read
+};
+
+// The rules used before the first tzset(): EST5EDT, first Sunday in April at
+// 01:00 to last Sunday in October at 02:00, one hour ahead.
+extern const tz_rules builtin_tz_rules;
+
+// The rules that tzset() writes. Holds the built-in values from program load;
+// its names live in 4-byte buffers of its own.
+extern tz_rules working_tz_rules;
+
+// The rules in force: builtin_tz_rules until the first tzset(), which points
+// it at working_tz_rules for good.
+extern const tz_rules* active_tz_rules;
+
+// Seconds west of universal time of standard time, to the second. Written
+// only by tzset(); conversions use utc_offset_minutes instead.
+extern std::int32_t timezone;
+
+// 1 when the zone has a daylight-time name, else 0. Written only by tzset().
+extern std::int32_t daylight;
+
+// The standard and the daylight-time name. Callers read, never own, them.
+extern const char* tzname[2];
+
+// The process environment as it stood when the program started: pointers to
+// the NAME=value strings in place, in the order the system gave them. Filled
+// before main() runs; later changes to the process environment are not seen.
+struct environment_list {
+  const char* const* entries;
+  std::size_t count;
+};
+extern environment_list environment_table;
+
+// The value of the first environment_table entry named `name` (exact, case
+// sensitive), or null when there is none or `name` is null.
+const char* getenv(const char* name);
+
+// Reads TZ and sets active_tz_rules, working_tz_rules, timezone, daylight and
+// tzname. Malformed input is never reported: see the grammar above for what
+// each kind of flaw leaves behind.
+void tzset();
+
+}  // namespace timelib
