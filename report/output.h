@@ -140,11 +140,18 @@ inline print_argument to_argument(std::int32_t number) { return {nullptr, number
 
 }  // namespace detail
 
-// The report's print to standard output: printf("TZ = %s\n", value).
+// A checked print to any channel: print_to(channel, "TZ = %s\n", value).
+template <typename... Args>
+long print_to(output_channel& channel, detail::checked_format<std::type_identity_t<Args>...> format,
+              Args... arguments) {
+  const print_argument converted[] = {detail::to_argument(arguments)..., {nullptr, 0}};
+  return print(channel, format.text, converted, sizeof...(Args));
+}
+
+// The report's print to standard output.
 template <typename... Args>
 long printf(detail::checked_format<std::type_identity_t<Args>...> format, Args... arguments) {
-  const print_argument converted[] = {detail::to_argument(arguments)..., {nullptr, 0}};
-  return print(standard_output, format.text, converted, sizeof...(Args));
+  return print_to<Args...>(standard_output, format, arguments...);
 }
 
 }  // namespace varnel

@@ -1,0 +1,88 @@
+#include "tests/support/fresh_library.h"
+
+#include <cstring>
+#include <ostream>
+
+namespace varnel_test {
+
+namespace {
+
+// The state every process starts with: the working record equal to the
+// built-in one but for its own name buffers, tzname at the constants.
+void reset_to_load_state() {
+  timelib::active_tz_rules = &timelib::builtin_tz_rules;
+  timelib::working_tz_rules = timelib::builtin_tz_rules;
+  timelib::working_tz_rules.std_name = timelib::working_std_name;
+  timelib::working_tz_rules.dst_name = timelib::working_dst_name;
+  timelib::working_tz_rules.utc_name = timelib::working_utc_name;
+  std::memcpy(timelib::working_std_name, "EST", 4);
+  std::memcpy(timelib::working_dst_name, "EDT", 4);
+  std::memcpy(timelib::working_utc_name, "UTC", 4);
+  timelib::timezone = 18000;
+  timelib::daylight = 1;
+  timelib::tzname[0] = timelib::builtin_tz_rules.std_name;
+  timelib::tzname[1] = timelib::builtin_tz_rules.dst_name;
+}
+
+}  // namespace
+
+void fresh_library::SetUp() {
+  saved_.active = timelib::active_tz_rules;
+  saved_.working = timelib::working_tz_rules;
+  std::memcpy(saved_.names[0], timelib::working_std_name, 4);
+  std::memcpy(saved_.names[1], timelib::working_dst_name, 4);
+  std::memcpy(saved_.names[2], timelib::working_utc_name, 4);
+  saved_.timezone = timelib::timezone;
+  saved_.daylight = timelib::daylight;
+  saved_.tzname[0] = timelib::tzname[0];
+  saved_.tzname[1] = timelib::tzname[1];
+  const timelib::environment_list& table = timelib::environment_table;
+  saved_.environment.assign(table.entries, table.entries + table.count);
+  saved_.environment.push_back(nullptr);
+
+  reset_to_load_state();
+  set_environment({});
+}
+
+void fresh_library::TearDown() {
+  timelib::active_tz_rules = saved_.active;
+  timelib::working_tz_rules = saved_.working;
+  std::memcpy(timelib::working_std_name, saved_.names[0], 4);
+  std::memcpy(timelib::working_dst_name, saved_.names[1], 4);
+  std::memcpy(timelib::working_utc_name, saved_.names[2], 4);
+  timelib::timezone = saved_.timezone;
+  timelib::daylight = saved_.daylight;
+  timelib::tzname[0] = saved_.tzname[0];
+  timelib::tzname[1] = saved_.tzname[1];
+  timelib::fill_environment_table(saved_.environment.data());
+}
+
+void fresh_library::set_environment(std::vector<std::string> entries) {
+  environment_strings_ = std::move(entries);
+  environment_pointers_.clear();
+  for (const std::string& entry : environment_strings_) environment_pointers_.push_back(entry.c_str());
+  environment_pointers_.push_back(nullptr);
+  timelib::fill_environment_table(environment_pointers_.data());
+}
+
+void fresh_library::set_tz(const char* value) {
+  if (value == nullptr) {
+    set_environment({"HOME=/root"});
+  } else {
+    set_environment({"HOME=/root", std::string("TZ=") + value});
+  }
+}
+
+rule_fields rule_of(const timelib::tz_rules& rules) {
+  return {rules.dst_start_month, rules.dst_start_week, rules.dst_start_day, rules.dst_start_time,
+          rules.dst_end_month,   rules.dst_end_week,   rules.dst_end_day,   rules.dst_end_time,
+          rules.dst_shift};
+}
+
+void PrintTo(const rule_fields& rule, std::ostream* out) {
+  *out << "{start " << rule.start_month << ',' << rule.start_week << ',' << rule.start_day << ','
+       << rule.start_time << " end " << rule.end_month << ',' << rule.end_week << ',' << rule.end_day
+       << ',' << rule.end_time << " shift " << rule.shift << '}';
+}
+
+}  // namespace varnel_test

@@ -1,0 +1,28 @@
+// Runs a program in a child process with a chosen environment and a chosen
+// kind of standard output, and collects what it wrote and how it ended.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace varnel_test {
+
+enum class standard_output_kind {
+  pipe,         // read by the test while the program runs
+  file,         // a regular file, read afterwards
+  full_device,  // /dev/full: every write fails with ENOSPC
+  closed,       // descriptor 1 not open at all
+  broken_pipe,  // a pipe whose reader is gone before the program writes
+};
+
+struct program_result {
+  int exit_status = -1;  // -1 when ended by a signal
+  int signal = 0;        // the ending signal, or 0
+  std::string output;    // standard output, for the pipe and file kinds
+  std::string errors;    // standard error, always
+};
+
+program_result run_program(const std::string& path, const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& environment, standard_output_kind kind);
+
+}  // namespace varnel_test
