@@ -36,4 +36,72 @@ void fill_environment_table(const char* const* strings);
 // value read as two's complement, so "4294967297" gives 1.
 std::int32_t parse_tz_number(const char* text, const char** end, bool field_mode);
 
+// ---- the heap ------------------------------------------------------------
+
+// Where tm_buffer and asctime_buffer come from; std::malloc unless a test
+// puts a failing request here. A null answer leaves the buffer absent, and
+// the next call that needs it asks again.
+using heap_request = void* (*)(std::size_t size);
+extern heap_request heap_allocate;
+
+// ---- daylight-saving rules --------------------------------------------------
+
+// Days of a common year before each month; entry 12 is the year's length.
+// From March on a leap year adds one.
+inline constexpr std::int32_t days_before_month[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+
+// The start and the end of daylight time as days of one year (from 0). Not
+// clamped to the year: a rule can name a day past the end of its month, and
+// in December past the end of the year (up to 371), which then never equals
+// a day of the year.
+struct dst_change {
+  std::int32_t start_day;
+  std::int32_t end_day;
+};
+
+enum class rule_side { start, end };
+
+// The year is described by `leap` (1 or 0) and `year_base_day`, the day
+// number (days since 1904-01-01) of 31 December of the year before.
+//
+// tzset() stores only rules whose month, week and day are in range. A record
+// built another way may hold anything; each of those three fields is then
+// taken as the nearest value in range, so no value reads outside
+// days_before_month or overflows.
+dst_change dst_change_days(std::int32_t leap, std::int32_t year_base_day);
+
+// The day named by a positive week selector: d days after the w-th Sunday.
+std::int32_t rule_day_from_month_start(rule_side side, std::int32_t leap, std::int32_t year_base_day);
+
+// The day named by a negative week selector: d days after the |w|-th last Sunday.
+std::int32_t rule_day_from_month_end(rule_side side, std::int32_t leap, std::int32_t year_base_day);
+
+// The daylight-saving state of `day_of_year` at `seconds` after its midnight
+// on the standard-time scale: dst_standard, dst_start_window, dst_in_force,
+// or, only when report_end_window is true, dst_end_window. The rule's times
+// and shift may hold any 32-bit value; they are compared exactly.
+std::int32_t classify_dst(std::int32_t start_day, std::int32_t end_day, std::int32_t day_of_year,
+                          std::int32_t seconds, bool report_end_window);
+
+// ---- calendar conversion ------------------------------------------------------
+
+// The offset used by local conversions when utc_offset_minutes lies outside
+// one day either way: five hours west.
+inline constexpr std::int32_t fallback_utc_offset = 18000;
+
+// The seconds west of universal time that local conversions use:
+// utc_offset_minutes * 60 within [-1440, 1440] minutes, else the fallback.
+std::int32_t local_utc_offset();
+
+// The record that gmtime() and localtime() fill; null until first needed.
+extern tm* tm_buffer;
+
+// Converts *value minus `offset` seconds into `out`. apply_dst makes the
+// daylight-saving decision of a local conversion; clock_reading says the
+// value is a local clock reading rather than an instant, which reports the
+// doubled hour as dst_end_window and moves only a skipped reading. Returns
+// null, with `out` untouched, for a null pointer, -1, or a value minus offset
+// outside [0, 2147483647].
+tm* time_to_tm(const time_t* value, tm* out, std::int32_t offset, bool apply_dst, bool clock_reading);
+
 }  // namespace timelib

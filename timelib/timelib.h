@@ -123,4 +123,17 @@ const char* getenv(const char* name);
 // each kind of flaw leaves behind.
 void tzset();
 
+// Universal time of *value in the shared record tm_buffer, tm_isdst 0.
+// Null for a null pointer, for -1 and for any other negative value, or when
+// the record can't be obtained from the heap (the next call asks again).
+tm* gmtime(const time_t* value);
+
+// Local time of *value under the active rules, in the same shared record that
+// gmtime() fills, so each call overwrites the other's result. tm_isdst is
+// dst_no_zone when TZ names no daylight time, else dst_standard,
+// dst_start_window or dst_in_force. Null as for gmtime(), and also when the
+// local standard time falls before 1970-01-01 00:00:00 or after the last
+// second a time_t can hold.
+tm* localtime(const time_t* value);
+
 }  // namespace timelib

@@ -1,5 +1,6 @@
 #include "tests/support/fresh_library.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 
@@ -39,6 +40,8 @@ void fresh_library::SetUp() {
   const timelib::environment_list& table = timelib::environment_table;
   saved_.environment.assign(table.entries, table.entries + table.count);
   saved_.environment.push_back(nullptr);
+  saved_.tm_buffer = timelib::tm_buffer;
+  saved_.heap_allocate = timelib::heap_allocate;
 
   reset_to_load_state();
   set_environment({});
@@ -55,6 +58,9 @@ void fresh_library::TearDown() {
   timelib::tzname[0] = saved_.tzname[0];
   timelib::tzname[1] = saved_.tzname[1];
   timelib::fill_environment_table(saved_.environment.data());
+  if (timelib::tm_buffer != saved_.tm_buffer) std::free(timelib::tm_buffer);
+  timelib::tm_buffer = saved_.tm_buffer;
+  timelib::heap_allocate = saved_.heap_allocate;
 }
 
 void fresh_library::set_environment(std::vector<std::string> entries) {
@@ -77,6 +83,18 @@ rule_fields rule_of(const timelib::tz_rules& rules) {
   return {rules.dst_start_month, rules.dst_start_week, rules.dst_start_day, rules.dst_start_time,
           rules.dst_end_month,   rules.dst_end_week,   rules.dst_end_day,   rules.dst_end_time,
           rules.dst_shift};
+}
+
+void set_rule(timelib::tz_rules& rules, const rule_fields& rule) {
+  rules.dst_start_month = rule.start_month;
+  rules.dst_start_week = rule.start_week;
+  rules.dst_start_day = rule.start_day;
+  rules.dst_start_time = rule.start_time;
+  rules.dst_end_month = rule.end_month;
+  rules.dst_end_week = rule.end_week;
+  rules.dst_end_day = rule.end_day;
+  rules.dst_end_time = rule.end_time;
+  rules.dst_shift = rule.shift;
 }
 
 void PrintTo(const rule_fields& rule, std::ostream* out) {

@@ -1,6 +1,8 @@
 // A test fixture that gives each test case the library as a freshly started
 // process has it, and puts the process-wide state back afterwards so that no
-// case can leak settings into the next.
+// case can leak settings into the next. A case may point active_tz_rules at
+// a record of its own, replace the heap, or set the result buffers to null
+// to watch them being obtained; whatever it obtained is released afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,6 +33,8 @@ class fresh_library : public ::testing::Test {
     std::int32_t daylight;
     const char* tzname[2];
     std::vector<const char*> environment;
+    timelib::tm* tm_buffer;
+    timelib::heap_request heap_allocate;
   };
   saved_state saved_{};
   std::vector<std::string> environment_strings_;
@@ -45,6 +49,7 @@ struct rule_fields {
   bool operator==(const rule_fields&) const = default;
 };
 rule_fields rule_of(const timelib::tz_rules& rules);
+void set_rule(timelib::tz_rules& rules, const rule_fields& rule);
 void PrintTo(const rule_fields& rule, std::ostream* out);
 
 inline constexpr rule_fields builtin_rule = {4, 1, 0, 3600, 10, -1, 0, 7200, 3600};
