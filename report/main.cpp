@@ -7,6 +7,7 @@
 int main() {
   varnel::open_standard_output();
   varnel::run_banner_stage();
+  varnel::run_clock_stage();
   varnel::close_standard_output();
   return 0;
 }

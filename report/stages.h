@@ -7,4 +7,8 @@ namespace varnel {
 // example of a well-formed TZ, and the call of tzset().
 void run_banner_stage();
 
+// Lines 14 to 23: the clock reading in seconds, as local time tagged "DST" or
+// "STD", the legend of the two tags, and as universal time.
+void run_clock_stage();
+
 }  // namespace varnel

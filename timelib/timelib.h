@@ -136,4 +136,48 @@ tm* gmtime(const time_t* value);
 // second a time_t can hold.
 tm* localtime(const time_t* value);
 
+// The current calendar time. The machine's clock is read as the wall clock of
+// the zone the machine is set to, and that reading is then interpreted under
+// the active rules, as local_tm_to_time() does: it is universal time when TZ
+// describes the same zone as the machine. -1 when the clock can't be read or
+// its reading can't be converted (a year outside 1970 to 2037, or a moment
+// before the epoch). The result is also stored through a non-null pointer.
+time_t time(time_t* destination);
+
+// The calendar time of a local date and time under the active rules; the
+// inverse of localtime() for every reading the clock shows once.
+//
+// tm_mon is first brought into [0, 11], whole years carried into tm_year,
+// and both are written back; the day, hour, minute and second may be out of
+// range and simply count on (day 32 of January is 1 February). Then every
+// field is rewritten with the normalised reading and its state:
+//   dst_no_zone      TZ names no daylight time;
+//   dst_standard     standard time;
+//   dst_start_window a reading the clock skips; the record shows it moved on
+//                    by dst_shift, and the result is taken as standard time;
+//   dst_in_force     daylight time;
+//   dst_end_window   a reading the clock shows twice.
+// For a doubled reading the tm_isdst passed in decides: dst_standard takes
+// the later, standard-time instant and leaves dst_standard; dst_from_clock
+// takes the earlier, daylight-time instant and leaves dst_in_force; any other
+// value takes the daylight-time instant and leaves dst_end_window.
+//
+// -1 for a year outside 1970 to 2037, a result before the epoch, or fields so
+// far out of range that the sum leaves time_t.
+time_t local_tm_to_time(tm* reading);
+
+// The fixed 26-byte text form of a broken-down time:
+//   "Mon Apr 14 09:05:07 1997\n"
+// weekday and month names, day of month with a blank for a leading zero,
+// hours, minutes and seconds as two digits each, the year as four digits
+// (leading zeros below 1000), a line feed and a zero byte. No field is
+// checked: every value takes exactly its positions, so a year of 10000 shows
+// as ":000". A weekday outside [0, 6] or a month outside [0, 11] has no name
+// and shows as "???".
+//
+// Returns the one shared text buffer, overwritten by every call; null for a
+// null argument, or when the buffer can't be obtained from the heap (the next
+// call asks again).
+char* asctime(const tm* value);
+
 }  // namespace timelib

@@ -41,7 +41,9 @@ void fresh_library::SetUp() {
   saved_.environment.assign(table.entries, table.entries + table.count);
   saved_.environment.push_back(nullptr);
   saved_.tm_buffer = timelib::tm_buffer;
+  saved_.asctime_buffer = timelib::asctime_buffer;
   saved_.heap_allocate = timelib::heap_allocate;
+  saved_.read_clock = timelib::read_clock;
 
   reset_to_load_state();
   set_environment({});
@@ -60,7 +62,10 @@ void fresh_library::TearDown() {
   timelib::fill_environment_table(saved_.environment.data());
   if (timelib::tm_buffer != saved_.tm_buffer) std::free(timelib::tm_buffer);
   timelib::tm_buffer = saved_.tm_buffer;
+  if (timelib::asctime_buffer != saved_.asctime_buffer) std::free(timelib::asctime_buffer);
+  timelib::asctime_buffer = saved_.asctime_buffer;
   timelib::heap_allocate = saved_.heap_allocate;
+  timelib::read_clock = saved_.read_clock;
 }
 
 void fresh_library::set_environment(std::vector<std::string> entries) {

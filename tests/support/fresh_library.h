@@ -34,7 +34,9 @@ class fresh_library : public ::testing::Test {
     const char* tzname[2];
     std::vector<const char*> environment;
     timelib::tm* tm_buffer;
+    char* asctime_buffer;
     timelib::heap_request heap_allocate;
+    timelib::clock_source read_clock;
   };
   saved_state saved_{};
   std::vector<std::string> environment_strings_;

@@ -1,0 +1,105 @@
+// Clock reading: the machine's clock keeps local time, so the current
+// calendar time is its reading converted under the active rules.
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "timelib/internal.h"
+#include "timelib/timelib.h"
+
+namespace timelib {
+
+clock_source read_clock = read_host_clock;
+
+namespace {
+
+constexpr std::int64_t seconds_per_day = 86400;
+
+// Brings tm_mon into [0, 11], carrying whole years into tm_year: -1 is
+// December of the year before, -12 January of the year before, -13 December
+// two years before. False, with nothing written, if tm_year would leave
+// 32 bits; such a year is far outside the clock's range anyway.
+bool normalise_month(tm& reading) {
+  std::int64_t year = reading.tm_year;
+  std::int64_t month = reading.tm_mon;
+  if (month > 11) {
+    year += month / 12;
+    month %= 12;
+  } else if (month < 0) {
+    const std::int64_t back = -month;
+    year -= back / 12 + (back % 12 == 0 ? 0 : 1);
+    month = back % 12 == 0 ? 0 : 12 - back % 12;
+  }
+  if (year < INT32_MIN || year > INT32_MAX) return false;
+  reading.tm_year = static_cast<std::int32_t>(year);
+  reading.tm_mon = static_cast<std::int32_t>(month);
+  return true;
+}
+
+// Days from 1970-01-01 to the 1st of January of `year`, in [1970, 2037].
+constexpr std::int32_t days_before_year(std::int32_t year) {
+  const std::int32_t leap_years = (year - 1) / 4 - 1969 / 4;  // 1972, 1976, ... before `year`
+  return 365 * (year - 1970) + leap_years;
+}
+static_assert(days_before_year(1970) == 0);
+static_assert(days_before_year(1973) == 3 * 365 + 1);
+static_assert(days_before_year(2000) == 10957);
+
+}  // namespace
+
+time_t local_tm_to_time(tm* reading) {
+  if (!normalise_month(*reading)) return -1;
+  const std::int64_t year = std::int64_t{reading->tm_year} + 1900;
+  if (year < 1970 || year > 2037) return -1;
+  const std::int32_t offset = local_utc_offset();
+
+  const std::int32_t leap_day = reading->tm_mon >= 2 && reading->tm_year % 4 == 0 ? 1 : 0;
+  const std::int64_t days = days_before_year(static_cast<std::int32_t>(year)) + days_before_month[reading->tm_mon] +
+                            leap_day + std::int64_t{reading->tm_mday} - 1;
+  // The reading as if it were standard time. Day, hour, minute and second
+  // count on past their ranges; a sum that leaves time_t has no answer.
+  std::int64_t t = days * seconds_per_day + std::int64_t{reading->tm_hour} * 3600 +
+                   std::int64_t{reading->tm_min} * 60 + reading->tm_sec + offset;
+  if (t < INT32_MIN || t > INT32_MAX) return -1;
+
+  const std::int32_t asked = reading->tm_isdst;
+  const auto standard_time = static_cast<time_t>(t);
+  if (time_to_tm(&standard_time, reading, offset, true, true) == nullptr) return -1;
+
+  const std::int64_t shift = active_tz_rules->dst_shift;
+  switch (reading->tm_isdst) {
+    case dst_in_force:
+      t -= shift;
+      break;
+    case dst_end_window:
+      if (asked == dst_standard) {
+        reading->tm_isdst = dst_standard;
+      } else {
+        t -= shift;
+        if (asked == dst_from_clock) reading->tm_isdst = dst_in_force;
+      }
+      break;
+    default:  // no zone, standard time, or a skipped reading taken as standard time
+      break;
+  }
+  if (t < 0 || t > INT32_MAX) return -1;
+  return static_cast<time_t>(t);
+}
+
+time_t time(time_t* destination) {
+  time_t result = -1;
+  clock_reading now{};
+  if (read_clock(now)) {
+    // A year so far out that it doesn't fit a tm is clamped; it is refused
+    // as out of range either way.
+    const auto years_since_1900 =
+        static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{now.year} - 1900, INT32_MIN, INT32_MAX));
+    tm reading{now.seconds, now.minutes, now.hours, now.day, now.month - 1, years_since_1900, 0, 0, dst_from_clock};
+    result = local_tm_to_time(&reading);
+  }
+  if (destination != nullptr) *destination = result;
+  return result;
+}
+
+}  // namespace timelib
