@@ -73,10 +73,12 @@ program_result run_program(const std::string& path, const std::vector<std::strin
       case standard_output_kind::file:
         ::dup2(::fileno(output_file), STDOUT_FILENO);
         break;
-      case standard_output_kind::full_device: {
-        const int full = ::open("/dev/full", O_WRONLY);
-        ::dup2(full, STDOUT_FILENO);
-        ::close(full);
+      case standard_output_kind::full_device:
+      case standard_output_kind::character_device: {
+        const char* device = kind == standard_output_kind::full_device ? "/dev/full" : "/dev/null";
+        const int opened = ::open(device, O_WRONLY);
+        ::dup2(opened, STDOUT_FILENO);
+        ::close(opened);
         break;
       }
       case standard_output_kind::closed:

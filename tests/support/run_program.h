@@ -13,6 +13,7 @@ enum class standard_output_kind {
   full_device,  // /dev/full: every write fails with ENOSPC
   closed,       // descriptor 1 not open at all
   broken_pipe,  // a pipe whose reader is gone before the program writes
+  character_device,  // /dev/null, which the program takes for a terminal
 };
 
 struct program_result {
