@@ -168,6 +168,9 @@ std::vector<std::string> environment_at(const std::string* tz, const std::string
   std::vector<std::string> environment = environment_with_tz(tz);
   environment.push_back(std::string("LD_PRELOAD=") + VARNEL_FIXED_CLOCK);
   environment.push_back("VARNEL_TEST_CLOCK=" + clock);
+  // A sanitized build wants its runtime loaded first; the preloaded clock
+  // comes before it, which is harmless here.
+  environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
   return environment;
 }
 
