@@ -12,7 +12,9 @@ namespace varnel {
 
 namespace {
 
-long posix_write(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
+long posix_write(int fd, const void* data, std::size_t size) {
+  return ::write(fd, data, size);
+}
 
 bool posix_wait_writable(int fd) {
   pollfd request{fd, POLLOUT, 0};
@@ -122,7 +124,9 @@ std::size_t render_number(std::int32_t value, char (&digits)[11]) {
 
 }  // namespace
 
-const output_system& posix_output_system() { return posix_system; }
+const output_system& posix_output_system() {
+  return posix_system;
+}
 
 buffering buffering_for(int fd) {
   struct stat status;
@@ -138,8 +142,7 @@ void open_channel(output_channel& channel, int fd, buffering mode, const output_
   channel.used = 0;
 }
 
-long print(output_channel& channel, const char* format, const print_argument* arguments,
-           std::size_t argument_count) {
+long print(output_channel& channel, const char* format, const print_argument* arguments, std::size_t argument_count) {
   const held_signals hold;
   if (channel.failed) return -1;
 
@@ -190,13 +193,15 @@ void flush(output_channel& channel) {
 output_channel standard_output;
 
 void open_standard_output() {
-  struct sigaction ignore{};
+  struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
   open_channel(standard_output, STDOUT_FILENO, buffering_for(STDOUT_FILENO), posix_output_system());
 }
 
-void close_standard_output() { flush(standard_output); }
+void close_standard_output() {
+  flush(standard_output);
+}
 
 }  // namespace varnel

@@ -48,8 +48,8 @@ struct output_channel {
   int fd;
   const output_system* system;
   buffering mode;
-  bool failed;        // error indicator; once set it stays set
-  std::size_t used;   // bytes waiting in buffer, [0, output_buffer_size]
+  bool failed;       // error indicator; once set it stays set
+  std::size_t used;  // bytes waiting in buffer, [0, output_buffer_size]
   char buffer[output_buffer_size];
 };
 
@@ -66,8 +66,7 @@ struct print_argument {
 // Interrupt, hang-up, quit and termination signals are held back while it
 // runs, so a print is never cut off half-way; a held signal takes effect when
 // the call returns.
-long print(output_channel& channel, const char* format, const print_argument* arguments,
-           std::size_t argument_count);
+long print(output_channel& channel, const char* format, const print_argument* arguments, std::size_t argument_count);
 
 // Delivers whatever the channel still holds, with the same signal hold.
 void flush(output_channel& channel);
@@ -88,8 +87,8 @@ namespace detail {
 enum class conversion : unsigned char { text, number };
 
 template <typename T>
-inline constexpr bool is_text_argument = std::is_same_v<T, const char*> || std::is_same_v<T, char*> ||
-                                         std::is_same_v<T, std::nullptr_t>;
+inline constexpr bool is_text_argument =
+    std::is_same_v<T, const char*> || std::is_same_v<T, char*> || std::is_same_v<T, std::nullptr_t>;
 template <typename T>
 inline constexpr bool is_number_argument = std::is_same_v<T, std::int32_t>;
 
@@ -134,9 +133,15 @@ struct checked_format {
   }
 };
 
-inline print_argument to_argument(const char* text) { return {text, 0}; }
-inline print_argument to_argument(std::nullptr_t) { return {nullptr, 0}; }
-inline print_argument to_argument(std::int32_t number) { return {nullptr, number}; }
+inline print_argument to_argument(const char* text) {
+  return {text, 0};
+}
+inline print_argument to_argument(std::nullptr_t) {
+  return {nullptr, 0};
+}
+inline print_argument to_argument(std::int32_t number) {
+  return {nullptr, number};
+}
 
 }  // namespace detail
 

@@ -70,8 +70,7 @@ TEST_F(GmtimeSweep, EverySecondFrom1970To2038AgreesWithACountingCalendar) {
   }
 }
 
-class LocaltimeSweep : public varnel_test::fresh_library,
-                       public ::testing::WithParamInterface<varnel_test::zone_pair> {
+class LocaltimeSweep : public varnel_test::fresh_library, public ::testing::WithParamInterface<varnel_test::zone_pair> {
  protected:
   void SetUp() override {
     fresh_library::SetUp();

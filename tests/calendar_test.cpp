@@ -88,14 +88,10 @@ TEST_F(Localtime, WorkedExampleUnderTheGermanRules) {
     timelib::time_t t;
     std::string expected;
   } cases[] = {
-      {859683599, reading(1997, 3, 30, 1, 59, 59, 0, 88, 0)},
-      {859683600, reading(1997, 3, 30, 3, 0, 0, 0, 88, 1)},
-      {859687199, reading(1997, 3, 30, 3, 59, 59, 0, 88, 1)},
-      {859687200, reading(1997, 3, 30, 4, 0, 0, 0, 88, 2)},
-      {877827599, reading(1997, 10, 26, 2, 59, 59, 0, 298, 2)},
-      {877827600, reading(1997, 10, 26, 2, 0, 0, 0, 298, 0)},
-      {877831200, reading(1997, 10, 26, 3, 0, 0, 0, 298, 0)},
-      {1000000000, reading(2001, 9, 9, 3, 46, 40, 0, 251, 2)},
+      {859683599, reading(1997, 3, 30, 1, 59, 59, 0, 88, 0)},   {859683600, reading(1997, 3, 30, 3, 0, 0, 0, 88, 1)},
+      {859687199, reading(1997, 3, 30, 3, 59, 59, 0, 88, 1)},   {859687200, reading(1997, 3, 30, 4, 0, 0, 0, 88, 2)},
+      {877827599, reading(1997, 10, 26, 2, 59, 59, 0, 298, 2)}, {877827600, reading(1997, 10, 26, 2, 0, 0, 0, 298, 0)},
+      {877831200, reading(1997, 10, 26, 3, 0, 0, 0, 298, 0)},   {1000000000, reading(2001, 9, 9, 3, 46, 40, 0, 251, 2)},
   };
   for (const auto& c : cases) EXPECT_EQ(local(c.t), c.expected) << c.t;
 }
@@ -123,8 +119,8 @@ TEST_F(Localtime, OffsetsBeyondADayEitherWayFallBackToFiveHoursWest) {
   const struct {
     const char* tz;
     std::int32_t offset;
-  } cases[] = {{"XYZ24", 86400}, {"XYZ-24", -86400}, {"XYZ24:01", 18000}, {"XYZ-24:-01", 18000}, {"XYZ-24:01", -86340},
-               {"XYZ-24:00:-30", -86400}, {"XYZ596524", 18000}};
+  } cases[] = {{"XYZ24", 86400},      {"XYZ-24", -86400},        {"XYZ24:01", 18000}, {"XYZ-24:-01", 18000},
+               {"XYZ-24:01", -86340}, {"XYZ-24:00:-30", -86400}, {"XYZ596524", 18000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tz);
     use_tz(c.tz);
@@ -232,9 +228,9 @@ class UnusualShifts : public varnel_test::fresh_library {
 };
 
 TEST_F(UnusualShifts, ANegativeShiftMovesTheTimeBackIntoTheDayBefore) {
-  varnel_test::set_rule(rules_, {1, 0, 1, 0, 12, 0, 31, 86399, -3600});  // all year but the last second
-  EXPECT_EQ(local(866334600), reading(1997, 6, 14, 23, 30, 0, 6, 164, 2));  // 1997-06-15 00:30 standard
-  varnel_test::set_rule(rules_, {10, 1, 0, 7200, 3, -1, 0, 10800, -3600});  // spans the year's end
+  varnel_test::set_rule(rules_, {1, 0, 1, 0, 12, 0, 31, 86399, -3600});      // all year but the last second
+  EXPECT_EQ(local(866334600), reading(1997, 6, 14, 23, 30, 0, 6, 164, 2));   // 1997-06-15 00:30 standard
+  varnel_test::set_rule(rules_, {10, 1, 0, 7200, 3, -1, 0, 10800, -3600});   // spans the year's end
   EXPECT_EQ(local(883614600), reading(1997, 12, 31, 23, 30, 0, 3, 364, 2));  // 1998-01-01 00:30 standard
   EXPECT_EQ(local(1800), reading(1969, 12, 31, 23, 30, 0, 3, 364, 2));       // 1970-01-01 00:30 standard
 }
@@ -242,7 +238,7 @@ TEST_F(UnusualShifts, ANegativeShiftMovesTheTimeBackIntoTheDayBefore) {
 TEST_F(UnusualShifts, AShiftOfMoreThanADayMovesTheTimeByAsManyDays) {
   varnel_test::set_rule(rules_, {1, 0, 1, 0, 12, 0, 31, 0, 2 * 86400 + 3600});
   EXPECT_EQ(local(866376000), reading(1997, 6, 17, 13, 0, 0, 2, 167, 2));  // 1997-06-15 12:00 standard
-  EXPECT_EQ(local(883512000), reading(1998, 1, 1, 21, 0, 0, 4, 0, 2));      // 1997-12-30 20:00 standard
+  EXPECT_EQ(local(883512000), reading(1998, 1, 1, 21, 0, 0, 4, 0, 2));     // 1997-12-30 20:00 standard
 }
 
 TEST_F(UnusualShifts, AShiftBeyondTheExactCalendarGivesNoReadingAndLeavesTheRecordAlone) {

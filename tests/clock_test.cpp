@@ -231,8 +231,7 @@ TEST_F(LocalTmToTime, ASkippedReadingShowsTheClockMovedOnAndCountsAsStandardTime
 
 // For every instant, localtime() gives a reading; asking for that reading
 // back, with the hint of whether it was daylight time, gives the instant.
-class RoundTrip : public varnel_test::fresh_library,
-                  public ::testing::WithParamInterface<varnel_test::zone_pair> {
+class RoundTrip : public varnel_test::fresh_library, public ::testing::WithParamInterface<varnel_test::zone_pair> {
  protected:
   void SetUp() override {
     fresh_library::SetUp();

@@ -151,8 +151,8 @@ TEST_F(DstRules, FieldsOutsideWhatTzsetStoresAreTakenAsTheNearestValidOnes) {
 struct moment {
   std::int32_t day;
   std::int32_t seconds;
-  std::int32_t as_instant;   // report_end_window false
-  std::int32_t as_reading;   // report_end_window true
+  std::int32_t as_instant;  // report_end_window false
+  std::int32_t as_reading;  // report_end_window true
 };
 
 void expect_states(std::int32_t start_day, std::int32_t end_day, std::initializer_list<moment> moments) {
@@ -165,32 +165,73 @@ void expect_states(std::int32_t start_day, std::int32_t end_day, std::initialize
 
 TEST_F(DstRules, BuiltInRuleStatesAroundBothChangesOf1997) {
   use(varnel_test::builtin_rule);
-  expect_states(95, 298, {{0, 0, 0, 0},        {94, 86399, 0, 0},   {95, 0, 0, 0},      {95, 3599, 0, 0},
-                          {95, 3600, 1, 1},    {95, 7199, 1, 1},    {95, 7200, 2, 2},   {95, 86399, 2, 2},
-                          {96, 0, 2, 2},       {200, 43200, 2, 2},  {297, 86399, 2, 2}, {298, 0, 2, 2},
-                          {298, 3599, 2, 2},   {298, 3600, 0, 3},   {298, 7199, 0, 3},  {298, 7200, 0, 0},
-                          {298, 86399, 0, 0},  {299, 0, 0, 0},      {364, 86399, 0, 0}});
+  expect_states(95, 298,
+                {{0, 0, 0, 0},
+                 {94, 86399, 0, 0},
+                 {95, 0, 0, 0},
+                 {95, 3599, 0, 0},
+                 {95, 3600, 1, 1},
+                 {95, 7199, 1, 1},
+                 {95, 7200, 2, 2},
+                 {95, 86399, 2, 2},
+                 {96, 0, 2, 2},
+                 {200, 43200, 2, 2},
+                 {297, 86399, 2, 2},
+                 {298, 0, 2, 2},
+                 {298, 3599, 2, 2},
+                 {298, 3600, 0, 3},
+                 {298, 7199, 0, 3},
+                 {298, 7200, 0, 0},
+                 {298, 86399, 0, 0},
+                 {299, 0, 0, 0},
+                 {364, 86399, 0, 0}});
 }
 
 TEST_F(DstRules, GermanRuleStatesAroundBothChangesOf1997) {
   use(varnel_test::german_rule);
-  expect_states(88, 298, {{88, 7199, 0, 0},   {88, 7200, 1, 1},   {88, 10799, 1, 1}, {88, 10800, 2, 2},
-                          {298, 7199, 2, 2},  {298, 7200, 0, 3},  {298, 10799, 0, 3}, {298, 10800, 0, 0}});
+  expect_states(88, 298,
+                {{88, 7199, 0, 0},
+                 {88, 7200, 1, 1},
+                 {88, 10799, 1, 1},
+                 {88, 10800, 2, 2},
+                 {298, 7199, 2, 2},
+                 {298, 7200, 0, 3},
+                 {298, 10799, 0, 3},
+                 {298, 10800, 0, 0}});
 }
 
 TEST_F(DstRules, SouthernRuleIsDaylightTimeAtBothEndsOfTheYear) {
   use({10, 1, 0, 7200, 3, -1, 0, 10800, 3600});
-  expect_states(277, 88, {{0, 0, 2, 2},       {87, 86399, 2, 2},  {88, 7199, 2, 2},   {88, 7200, 0, 3},
-                          {88, 10800, 0, 0},  {89, 0, 0, 0},      {276, 86399, 0, 0}, {277, 7199, 0, 0},
-                          {277, 7200, 1, 1},  {277, 10800, 2, 2}, {278, 0, 2, 2},     {364, 86399, 2, 2}});
+  expect_states(277, 88,
+                {{0, 0, 2, 2},
+                 {87, 86399, 2, 2},
+                 {88, 7199, 2, 2},
+                 {88, 7200, 0, 3},
+                 {88, 10800, 0, 0},
+                 {89, 0, 0, 0},
+                 {276, 86399, 0, 0},
+                 {277, 7199, 0, 0},
+                 {277, 7200, 1, 1},
+                 {277, 10800, 2, 2},
+                 {278, 0, 2, 2},
+                 {364, 86399, 2, 2}});
 }
 
 TEST_F(DstRules, StartAndEndOnTheSameDayAreDecidedInTheOrderOfTheTests) {
   // Start window after the end window: every test has its own stretch.
   use({5, 0, 10, 36000, 5, 0, 10, 7200, 3600});
-  expect_states(129, 129, {{129, 0, 2, 2},     {129, 3599, 2, 2},  {129, 3600, 0, 3},  {129, 7199, 0, 3},
-                           {129, 7200, 0, 0},  {129, 35999, 0, 0}, {129, 36000, 1, 1}, {129, 39599, 1, 1},
-                           {129, 39600, 2, 2}, {128, 50000, 0, 0}, {130, 50000, 0, 0}});
+  expect_states(129, 129,
+                {{129, 0, 2, 2},
+                 {129, 3599, 2, 2},
+                 {129, 3600, 0, 3},
+                 {129, 7199, 0, 3},
+                 {129, 7200, 0, 0},
+                 {129, 35999, 0, 0},
+                 {129, 36000, 1, 1},
+                 {129, 39599, 1, 1},
+                 {129, 39600, 2, 2},
+                 {128, 50000, 0, 0},
+                 {130, 50000, 0, 0}});
   // Start before end: the tests for daylight time claim the whole day.
   use({5, 0, 10, 3600, 5, 0, 10, 36000, 3600});
   expect_states(129, 129, {{129, 0, 2, 2}, {129, 5000, 2, 2}, {129, 32400, 2, 2}, {129, 86399, 2, 2}});
@@ -205,8 +246,8 @@ TEST_F(DstRules, TimesAndShiftAtTheEdgesOfThirtyTwoBitsAreComparedExactly) {
 }
 
 TEST_F(DstRules, AnInstantIsNeverReportedInTheEndWindow) {
-  const rule_fields rules[] = {varnel_test::builtin_rule, varnel_test::german_rule,
-                               {10, 1, 0, 7200, 3, -1, 0, 10800, 3600}};
+  const rule_fields rules[] = {
+      varnel_test::builtin_rule, varnel_test::german_rule, {10, 1, 0, 7200, 3, -1, 0, 10800, 3600}};
   for (const rule_fields& rule : rules) {
     use(rule);
     for (const int year : {1996, 1997}) {

@@ -33,8 +33,7 @@ bytes read_file(const std::string& path) {
 
 void write_file(const std::string& path, const bytes& contents) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(contents.data()),
-            static_cast<std::streamsize>(contents.size()));
+  out.write(reinterpret_cast<const char*>(contents.data()), static_cast<std::streamsize>(contents.size()));
 }
 
 // Sets TZ for the C library and puts the previous value back afterwards.
@@ -66,14 +65,13 @@ class scoped_tz {
 
 std::string text(const timelib::clock_reading& r) {
   char buffer[96];
-  std::snprintf(buffer, sizeof buffer, "%d-%02d-%02d %02d:%02d:%02d", r.year, r.month, r.day,
-                r.hours, r.minutes, r.seconds);
+  std::snprintf(buffer, sizeof buffer, "%d-%02d-%02d %02d:%02d:%02d", r.year, r.month, r.day, r.hours, r.minutes,
+                r.seconds);
   return buffer;
 }
 
 timelib::clock_reading reading_of(const struct tm& fields) {
-  return {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
-          fields.tm_hour,        fields.tm_min,     fields.tm_sec};
+  return {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min, fields.tm_sec};
 }
 
 // The C library's local time under the current TZ.
@@ -89,8 +87,7 @@ c_local_time c_library_local(std::int64_t instant) {
   return {fields.tm_gmtoff, reading_of(fields)};
 }
 
-std::int64_t utc_instant(int year, int month, int day, int hours = 0, int minutes = 0,
-                         int seconds = 0) {
+std::int64_t utc_instant(int year, int month, int day, int hours = 0, int minutes = 0, int seconds = 0) {
   struct tm fields {};
   fields.tm_year = year - 1900;
   fields.tm_mon = month - 1;
@@ -109,10 +106,9 @@ std::int64_t utc_instant(int year, int month, int day, int hours = 0, int minute
   }
   const timelib::clock_reading got = timelib::civil_reading(instant, offset);
   if (offset != expected.offset_east || text(got) != text(expected.reading)) {
-    return ::testing::AssertionFailure()
-           << "at " << instant << ": offset " << offset << " reading " << text(got)
-           << ", C library: offset " << expected.offset_east << " reading "
-           << text(expected.reading);
+    return ::testing::AssertionFailure() << "at " << instant << ": offset " << offset << " reading " << text(got)
+                                         << ", C library: offset " << expected.offset_east << " reading "
+                                         << text(expected.reading);
   }
   return ::testing::AssertionSuccess();
 }
@@ -138,8 +134,8 @@ std::int64_t find_change(std::int64_t before, std::int64_t after) {
 
 // Samples [first, last) every `step` seconds and, wherever the C library's
 // offset differs from the sample before, the seconds around the change too.
-::testing::AssertionResult sweep_agrees_with_c_library(const bytes& file, std::int64_t first,
-                                                       std::int64_t last, std::int64_t step) {
+::testing::AssertionResult sweep_agrees_with_c_library(const bytes& file, std::int64_t first, std::int64_t last,
+                                                       std::int64_t step) {
   long previous_offset = c_library_local(first).offset_east;
   for (std::int64_t t = first; t < last; t += step) {
     const c_local_time expected = c_library_local(t);
@@ -177,24 +173,22 @@ TEST_P(ZoneAgainstCLibrary, GivesTheSameOffsetAndReadingEverywhere) {
   ASSERT_FALSE(file.empty()) << path;
   const scoped_tz tz((":" + path).c_str());
 
-  ASSERT_TRUE(sweep_agrees_with_c_library(file, utc_instant(1880, 1, 1), utc_instant(2120, 1, 1),
-                                          29 * 3600));
+  ASSERT_TRUE(sweep_agrees_with_c_library(file, utc_instant(1880, 1, 1), utc_instant(2120, 1, 1), 29 * 3600));
   std::mt19937_64 random(20240611);
   const std::int64_t ten_thousand_years = std::int64_t{10000} * 31556952;
   std::uniform_int_distribution<std::int64_t> far(-ten_thousand_years, ten_thousand_years);
   for (int i = 0; i < 2000; ++i) ASSERT_TRUE(agrees_with_c_library(file, far(random)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Zones, ZoneAgainstCLibrary,
-    ::testing::Values("Europe/Berlin", "America/New_York", "Australia/Sydney",
-                      "Australia/Lord_Howe", "Asia/Kolkata", "Asia/Tehran", "America/St_Johns",
-                      "Pacific/Chatham", "Europe/Dublin", "Africa/Casablanca", "America/Sao_Paulo",
-                      "Pacific/Apia", "UTC", "America/Nuuk", "America/Santiago", "Asia/Jerusalem",
-                      "Asia/Gaza", "Antarctica/Troll", "Pacific/Kiritimati", "Asia/Kathmandu",
-                      "Europe/London", "Europe/Moscow", "America/Havana", "Africa/Cairo",
-                      "Etc/GMT+12", "America/Juneau"),
-    zone_test_name);
+INSTANTIATE_TEST_SUITE_P(Zones, ZoneAgainstCLibrary,
+                         ::testing::Values("Europe/Berlin", "America/New_York", "Australia/Sydney",
+                                           "Australia/Lord_Howe", "Asia/Kolkata", "Asia/Tehran", "America/St_Johns",
+                                           "Pacific/Chatham", "Europe/Dublin", "Africa/Casablanca", "America/Sao_Paulo",
+                                           "Pacific/Apia", "UTC", "America/Nuuk", "America/Santiago", "Asia/Jerusalem",
+                                           "Asia/Gaza", "Antarctica/Troll", "Pacific/Kiritimati", "Asia/Kathmandu",
+                                           "Europe/London", "Europe/Moscow", "America/Havana", "Africa/Cairo",
+                                           "Etc/GMT+12", "America/Juneau"),
+                         zone_test_name);
 
 // ---- leap-second zones ----------------------------------------------------------
 
@@ -209,8 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
   if (expected.seconds == 60) expected.seconds = 59;
   const timelib::clock_reading got = timelib::civil_reading(instant, offset);
   if (text(got) != text(expected)) {
-    return ::testing::AssertionFailure()
-           << "at " << instant << ": " << text(got) << ", C library: " << text(expected);
+    return ::testing::AssertionFailure() << "at " << instant << ": " << text(got) << ", C library: " << text(expected);
   }
   return ::testing::AssertionSuccess();
 }
@@ -250,8 +243,7 @@ TEST_P(LeapSecondZone, ReadsLikeTheCLibraryAroundEveryLeapSecondAndChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, LeapSecondZone,
-                         ::testing::Values("right/UTC", "right/Europe/Berlin",
-                                           "right/Australia/Lord_Howe"),
+                         ::testing::Values("right/UTC", "right/Europe/Berlin", "right/Australia/Lord_Howe"),
                          zone_test_name);
 
 // ---- hand-made TZif files ---------------------------------------------------------
@@ -343,8 +335,7 @@ std::optional<std::int32_t> offset_in(const bytes& file, std::int64_t instant) {
 }
 
 // A zone of three types: -1 h to 1990, +1 h to 2000, then +2 h.
-const zone_block three_eras = {
-    {631152000, 946684800}, {1, 2}, {-3600, 3600, 7200}, {}};
+const zone_block three_eras = {{631152000, 946684800}, {1, 2}, {-3600, 3600, 7200}, {}};
 
 struct era_case {
   const char* label;
@@ -397,7 +388,9 @@ TEST(HandMadeZoneFile, TakesElapsedLeapSecondsOffTheOffset) {
   const zone_block leaps = {{}, {}, {3600}, {{1000, 1}, {2000, 2}, {3000, 1}}};
   const bytes file = version_2_file(leaps, "");
   const era_case cases[] = {
-      {"before any", 999, 3600},     {"at the first", 1000, 3599}, {"second", 2500, 3598},
+      {"before any", 999, 3600},
+      {"at the first", 1000, 3599},
+      {"second", 2500, 3598},
       {"negative one", 3000, 3599},
   };
   for (const era_case& c : cases) {
@@ -508,41 +501,40 @@ TEST(ZoneFooter, AgreesWithTheCLibraryReadingTheSameString) {
     SCOPED_TRACE(footer);
     const bytes file = version_2_file(no_transitions, footer);
     const scoped_tz tz(footer);
-    ASSERT_TRUE(sweep_agrees_with_c_library(file, utc_instant(1970, 1, 1),
-                                            utc_instant(2040, 1, 1), 11 * 3600 + 17));
+    ASSERT_TRUE(sweep_agrees_with_c_library(file, utc_instant(1970, 1, 1), utc_instant(2040, 1, 1), 11 * 3600 + 17));
   }
 }
 
 TEST(ZoneFooter, MakesTheFileUnusableWhenMalformed) {
   const char* const footers[] = {
-      "AB0",                           // name too short
-      "<AB>0",                         // quoted name too short
-      "<ABC0",                         // unclosed quote
-      "<A_C>0",                        // character not allowed in a quoted name
-      "ABC",                           // no offset
-      "ABC+",                          // sign without hours
-      "ABC25",                         // offset hours past 24
-      "ABC5:60",                       // minutes past 59
-      "ABC5:30:60",                    // seconds past 59
-      "ABC5:",                         // colon without minutes
-      "ABC5 ",                         // trailing space
-      "ABC5DE",                        // daylight name too short
-      "ABC5DEF6GHI",                   // more after the daylight offset
-      "ABC5DEF,M3.2.0",                // no end date
-      "ABC5DEF,M3.2.0,",               // empty end date
-      "ABC5DEF,M3.2.0,M11.1.0,",       // extra comma
-      "ABC5DEF,M13.1.0,M11.1.0",       // month 13
-      "ABC5DEF,M0.1.0,M11.1.0",        // month 0
-      "ABC5DEF,M3.6.0,M11.1.0",        // week 6
-      "ABC5DEF,M3.0.0,M11.1.0",        // week 0
-      "ABC5DEF,M3.1.7,M11.1.0",        // weekday 7
-      "ABC5DEF,M3.1,M11.1.0",          // no weekday
-      "ABC5DEF,J0,J100",               // Julian day 0
-      "ABC5DEF,J366,J100",             // Julian day 366
-      "ABC5DEF,366,100",               // zero-based day 366
-      "ABC5DEF,M3.2.0/168,M11.1.0",    // rule time past 167 hours
-      "ABC5DEF,M3.2.0/-168,M11.1.0",   // rule time before -167 hours
-      "ABC5DEF,M3.2.0/,M11.1.0",       // slash without a time
+      "AB0",                                 // name too short
+      "<AB>0",                               // quoted name too short
+      "<ABC0",                               // unclosed quote
+      "<A_C>0",                              // character not allowed in a quoted name
+      "ABC",                                 // no offset
+      "ABC+",                                // sign without hours
+      "ABC25",                               // offset hours past 24
+      "ABC5:60",                             // minutes past 59
+      "ABC5:30:60",                          // seconds past 59
+      "ABC5:",                               // colon without minutes
+      "ABC5 ",                               // trailing space
+      "ABC5DE",                              // daylight name too short
+      "ABC5DEF6GHI",                         // more after the daylight offset
+      "ABC5DEF,M3.2.0",                      // no end date
+      "ABC5DEF,M3.2.0,",                     // empty end date
+      "ABC5DEF,M3.2.0,M11.1.0,",             // extra comma
+      "ABC5DEF,M13.1.0,M11.1.0",             // month 13
+      "ABC5DEF,M0.1.0,M11.1.0",              // month 0
+      "ABC5DEF,M3.6.0,M11.1.0",              // week 6
+      "ABC5DEF,M3.0.0,M11.1.0",              // week 0
+      "ABC5DEF,M3.1.7,M11.1.0",              // weekday 7
+      "ABC5DEF,M3.1,M11.1.0",                // no weekday
+      "ABC5DEF,J0,J100",                     // Julian day 0
+      "ABC5DEF,J366,J100",                   // Julian day 366
+      "ABC5DEF,366,100",                     // zero-based day 366
+      "ABC5DEF,M3.2.0/168,M11.1.0",          // rule time past 167 hours
+      "ABC5DEF,M3.2.0/-168,M11.1.0",         // rule time before -167 hours
+      "ABC5DEF,M3.2.0/,M11.1.0",             // slash without a time
       "ABC5DEF,M3.2.0/99999999999,M11.1.0",  // a number that would leave 32 bits
       "ABC99999999999",
       "ABC5\x80",  // a byte above 127
@@ -558,8 +550,7 @@ TEST(ZoneFooter, MakesTheFileUnusableWhenMalformed) {
 
 // A copy with exactly the bytes given, so that AddressSanitizer sees any read
 // past them.
-std::optional<std::int32_t> offset_in_exact_copy(const bytes& source, std::size_t size,
-                                                 std::int64_t instant) {
+std::optional<std::int32_t> offset_in_exact_copy(const bytes& source, std::size_t size, std::int64_t instant) {
   const bytes copy(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(size));
   return offset_in(copy, instant);
 }
@@ -594,14 +585,14 @@ void put_32(bytes& file, std::size_t at, std::uint32_t value) {
 }
 
 std::uint32_t count_at(const bytes& file, std::size_t at) {
-  return std::uint32_t{file[at]} << 24 | std::uint32_t{file[at + 1]} << 16 |
-         std::uint32_t{file[at + 2]} << 8 | std::uint32_t{file[at + 3]};
+  return std::uint32_t{file[at]} << 24 | std::uint32_t{file[at + 1]} << 16 | std::uint32_t{file[at + 2]} << 8 |
+         std::uint32_t{file[at + 3]};
 }
 
 // Where the second header starts, by the first header's counts.
 std::size_t second_header_at(const bytes& file) {
-  return 44 + count_at(file, 32) * 5 + count_at(file, 36) * 6 + count_at(file, 40) +
-         count_at(file, 28) * 8 + count_at(file, 24) + count_at(file, 20);
+  return 44 + count_at(file, 32) * 5 + count_at(file, 36) * 6 + count_at(file, 40) + count_at(file, 28) * 8 +
+         count_at(file, 24) + count_at(file, 20);
 }
 
 TEST(MalformedZoneFile, OversizedOrInconsistentHeaderCountsAreRefused) {
@@ -611,10 +602,9 @@ TEST(MalformedZoneFile, OversizedOrInconsistentHeaderCountsAreRefused) {
   ASSERT_EQ(file[second_header], 'T');
   for (const std::size_t header : {std::size_t{0}, second_header}) {
     for (const std::size_t field : count_offsets) {
-      for (const std::uint32_t value : {0xFFFFFFFFu, 0x80000000u, 0x20000000u,
-                                        count_at(file, header + field) + 1}) {
-        SCOPED_TRACE("header at " + std::to_string(header) + ", count at " +
-                     std::to_string(field) + " = " + std::to_string(value));
+      for (const std::uint32_t value : {0xFFFFFFFFu, 0x80000000u, 0x20000000u, count_at(file, header + field) + 1}) {
+        SCOPED_TRACE("header at " + std::to_string(header) + ", count at " + std::to_string(field) + " = " +
+                     std::to_string(value));
         bytes broken = file;
         put_32(broken, header + field, value);
         EXPECT_EQ(offset_in(broken, 1700000000), std::nullopt);
@@ -700,16 +690,14 @@ TEST(MalformedZoneFile, ScrambledFilesGiveFalseOrAPlausibleOffset) {
     if (file.empty()) continue;
     std::uniform_int_distribution<std::size_t> position(0, file.size() - 1);
     std::uniform_int_distribution<int> byte_value(0, 255);
-    std::uniform_int_distribution<std::int64_t> instant(-(std::int64_t{1} << 62),
-                                                        std::int64_t{1} << 62);
+    std::uniform_int_distribution<std::int64_t> instant(-(std::int64_t{1} << 62), std::int64_t{1} << 62);
     for (int round = 0; round < 3000; ++round) {
       bytes broken = file;
       const int damage = 1 + round % 4;
       for (int i = 0; i < damage; ++i) {
         broken[position(random)] = static_cast<unsigned char>(byte_value(random));
       }
-      for (const std::int64_t t : {instant(random), std::int64_t{1700000000},
-                                   std::numeric_limits<std::int64_t>::min(),
+      for (const std::int64_t t : {instant(random), std::int64_t{1700000000}, std::numeric_limits<std::int64_t>::min(),
                                    std::numeric_limits<std::int64_t>::max()}) {
         const std::optional<std::int32_t> offset = offset_in(broken, t);
         if (offset) {
@@ -725,10 +713,9 @@ TEST(MalformedZoneFile, ScrambledFilesGiveFalseOrAPlausibleOffset) {
 TEST(ZoneOffset, ExtremeInstantsGiveTheFirstTypeOrTheFooter) {
   const bytes file = read_file(zoneinfo + "Europe/Dublin");
   ASSERT_FALSE(file.empty());
-  for (const std::int64_t t : {std::numeric_limits<std::int64_t>::min(),
-                               std::numeric_limits<std::int64_t>::min() + 1, std::int64_t{-1},
-                               std::numeric_limits<std::int64_t>::max() - 1,
-                               std::numeric_limits<std::int64_t>::max()}) {
+  for (const std::int64_t t :
+       {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min() + 1, std::int64_t{-1},
+        std::numeric_limits<std::int64_t>::max() - 1, std::numeric_limits<std::int64_t>::max()}) {
     SCOPED_TRACE(t);
     const std::optional<std::int32_t> offset = offset_in(file, t);
     ASSERT_TRUE(offset.has_value());
@@ -741,8 +728,7 @@ TEST(ZoneOffset, ExtremeInstantsGiveTheFirstTypeOrTheFooter) {
 TEST(CivilReading, MatchesGmtimeOverAWideRange) {
   std::mt19937_64 random(11);
   // gmtime_r's year must fit an int after taking 1900 off.
-  std::uniform_int_distribution<std::int64_t> instant(-(std::int64_t{1} << 55),
-                                                      std::int64_t{1} << 55);
+  std::uniform_int_distribution<std::int64_t> instant(-(std::int64_t{1} << 55), std::int64_t{1} << 55);
   std::uniform_int_distribution<std::int32_t> offset(-100000, 100000);
   for (int i = 0; i < 200000; ++i) {
     const std::int64_t t = instant(random);
@@ -750,8 +736,7 @@ TEST(CivilReading, MatchesGmtimeOverAWideRange) {
     const time_t shifted = static_cast<time_t>(t + shift);
     struct tm fields {};
     ASSERT_NE(gmtime_r(&shifted, &fields), nullptr);
-    ASSERT_EQ(text(timelib::civil_reading(t, shift)), text(reading_of(fields)))
-        << t << " + " << shift;
+    ASSERT_EQ(text(timelib::civil_reading(t, shift)), text(reading_of(fields))) << t << " + " << shift;
   }
 }
 
@@ -840,11 +825,10 @@ TEST_F(ZoneFileDirectory, ReadsTheZoneFileLikeTheCLibrary) {
   for (const char* zone : {"Asia/Tehran", "America/Sao_Paulo", "Pacific/Chatham"}) {
     const std::string path = zoneinfo + zone;
     const scoped_tz tz((":" + path).c_str());
-    for (const std::int64_t t : {std::int64_t{-2000000000}, std::int64_t{0},
-                                 std::int64_t{1700000000}, std::int64_t{4000000000}}) {
+    for (const std::int64_t t :
+         {std::int64_t{-2000000000}, std::int64_t{0}, std::int64_t{1700000000}, std::int64_t{4000000000}}) {
       SCOPED_TRACE(std::string(zone) + " at " + std::to_string(t));
-      EXPECT_EQ(text(timelib::read_host_clock_at(path.c_str(), t)),
-                text(c_library_local(t).reading));
+      EXPECT_EQ(text(timelib::read_host_clock_at(path.c_str(), t)), text(c_library_local(t).reading));
     }
   }
 }
@@ -871,11 +855,9 @@ TEST_F(ZoneFileDirectory, ReadsFilesUpToTheCapacityAndNoLarger) {
   bytes file = version_2_file({{}, {}, {3600}, {}}, "");
   ASSERT_LT(file.size(), timelib::zone_file_capacity);
   file.resize(timelib::zone_file_capacity, 0);
-  EXPECT_EQ(text(timelib::read_host_clock_at(put("full", file).c_str(), t)),
-            text(timelib::civil_reading(t, 3600)));
+  EXPECT_EQ(text(timelib::read_host_clock_at(put("full", file).c_str(), t)), text(timelib::civil_reading(t, 3600)));
   file.push_back(0);
-  EXPECT_EQ(text(timelib::read_host_clock_at(put("over", file).c_str(), t)),
-            text(timelib::civil_reading(t, 0)));
+  EXPECT_EQ(text(timelib::read_host_clock_at(put("over", file).c_str(), t)), text(timelib::civil_reading(t, 0)));
 }
 
 TEST(ReadHostClock, ShowsWhatTheCLibraryShowsForTheMachinesZone) {
@@ -893,8 +875,7 @@ TEST(ReadHostClock, ShowsWhatTheCLibraryShowsForTheMachinesZone) {
       utc_instant(ours.year, ours.month, ours.day, ours.hours, ours.minutes, ours.seconds) -
       utc_instant(first.year, first.month, first.day, first.hours, first.minutes, first.seconds);
   EXPECT_GE(elapsed, 0) << text(ours) << " vs " << text(first);
-  EXPECT_LE(elapsed, static_cast<std::int64_t>(after - before) + 1)
-      << text(ours) << " vs " << text(first);
+  EXPECT_LE(elapsed, static_cast<std::int64_t>(after - before) + 1) << text(ours) << " vs " << text(first);
 }
 
 }  // namespace

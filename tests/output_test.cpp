@@ -241,8 +241,8 @@ TEST_F(Channel, ConversionsRenderTextsAndThirtyTwoBitNumbers) {
   const struct {
     std::int32_t value;
     const char* text;
-  } numbers[] = {{0, "0"}, {-1, "-1"}, {7, "7"}, {1000000000, "1000000000"},
-                 {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"}};
+  } numbers[] = {
+      {0, "0"}, {-1, "-1"}, {7, "7"}, {1000000000, "1000000000"}, {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"}};
   for (const auto& number : numbers) {
     SCOPED_TRACE(number.text);
     fake_.delivered.clear();
@@ -288,7 +288,9 @@ long write_raising_termination(int, const void* data, std::size_t size) {
   }
   return ::write(STDERR_FILENO, data, size);
 }
-bool never_wait(int) { return false; }
+bool never_wait(int) {
+  return false;
+}
 const varnel::output_system raising_system = {write_raising_termination, never_wait};
 
 TEST(ChannelDeathTest, ATerminationDuringAPrintTakesEffectOnlyWhenThePrintReturns) {

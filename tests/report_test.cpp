@@ -75,7 +75,7 @@ TEST(Report, TzValueIsPrintedExactlyAsTheEnvironmentHoldsIt) {
       "%s%n%ld%%\\n\\",                           // conversions and backslashes are only text
       "  CET-1  ",                                // blanks kept on both sides
       "not a zone at all",
-      std::string(5000, 'Z'),                     // longer than the output buffer
+      std::string(5000, 'Z'),  // longer than the output buffer
   };
   for (const std::string& value : values) {
     SCOPED_TRACE(value.substr(0, 60));
@@ -129,7 +129,8 @@ TEST(Report, OutputThatCantBeWrittenStillEndsWithStatusZeroAndNoMessage) {
 TEST(Report, HasTwentyThreeLines) {
   const program_result run = run_varnel(nullptr);
   std::size_t line_ends = 0;
-  for (std::size_t at = run.output.find("\r\n"); at != std::string::npos; at = run.output.find("\r\n", at + 2)) ++line_ends;
+  for (std::size_t at = run.output.find("\r\n"); at != std::string::npos; at = run.output.find("\r\n", at + 2))
+    ++line_ends;
   EXPECT_EQ(line_ends, 23u);
   EXPECT_EQ(run.output.substr(run.output.size() - 2), "\r\n");
 }
@@ -199,7 +200,9 @@ struct report_case {
   std::string local_line;      // line 18 with its line end, if it has one
   std::string universal_line;  // line 23 with its line end, if it has one
 };
-void PrintTo(const report_case& row, std::ostream* out) { *out << row.label; }
+void PrintTo(const report_case& row, std::ostream* out) {
+  *out << row.label;
+}
 
 class ReportAtAFixedInstant : public ::testing::TestWithParam<report_case> {};
 
@@ -212,8 +215,8 @@ TEST_P(ReportAtAFixedInstant, PrintsEveryByteOfTheReport) {
       run_program(VARNEL_BINARY, {}, environment_at(tz, std::to_string(*instant)), standard_output_kind::file);
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.errors, "");
-  EXPECT_EQ(run.output, banner_stage_bytes(tz ? *tz : "(null)") +
-                            clock_stage_bytes(c.seconds, c.local_line, c.universal_line));
+  EXPECT_EQ(run.output,
+            banner_stage_bytes(tz ? *tz : "(null)") + clock_stage_bytes(c.seconds, c.local_line, c.universal_line));
 }
 
 const std::string german = "CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600";
@@ -221,38 +224,75 @@ const std::string german = "CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600";
 INSTANTIATE_TEST_SUITE_P(
     Readings, ReportAtAFixedInstant,
     ::testing::Values(
-        report_case{"german_summer", german, {2001, 9, 9, 3, 46, 40}, "1000000000",
-                    "localtime = DST Sun Sep  9 03:46:40 2001\r\n", "gmtime    = UTC Sun Sep  9 01:46:40 2001\r\n"},
-        report_case{"unset_new_year", std::nullopt, {1999, 12, 31, 19, 0, 0}, "946684800",
-                    "localtime = STD Fri Dec 31 19:00:00 1999\r\n", "gmtime    = UTC Sat Jan  1 00:00:00 2000\r\n"},
-        report_case{"empty_like_unset", "", {1999, 12, 31, 19, 0, 0}, "946684800",
-                    "localtime = STD Fri Dec 31 19:00:00 1999\r\n", "gmtime    = UTC Sat Jan  1 00:00:00 2000\r\n"},
+        report_case{"german_summer",
+                    german,
+                    {2001, 9, 9, 3, 46, 40},
+                    "1000000000",
+                    "localtime = DST Sun Sep  9 03:46:40 2001\r\n",
+                    "gmtime    = UTC Sun Sep  9 01:46:40 2001\r\n"},
+        report_case{"unset_new_year",
+                    std::nullopt,
+                    {1999, 12, 31, 19, 0, 0},
+                    "946684800",
+                    "localtime = STD Fri Dec 31 19:00:00 1999\r\n",
+                    "gmtime    = UTC Sat Jan  1 00:00:00 2000\r\n"},
+        report_case{"empty_like_unset",
+                    "",
+                    {1999, 12, 31, 19, 0, 0},
+                    "946684800",
+                    "localtime = STD Fri Dec 31 19:00:00 1999\r\n",
+                    "gmtime    = UTC Sat Jan  1 00:00:00 2000\r\n"},
         // The clock jumps from 02:00 to 03:00: 02:30 is read as standard time.
-        report_case{"german_skipped_hour", german, {1997, 3, 30, 2, 30, 0}, "859685400",
-                    "localtime = DST Sun Mar 30 03:30:00 1997\r\n", "gmtime    = UTC Sun Mar 30 01:30:00 1997\r\n"},
+        report_case{"german_skipped_hour",
+                    german,
+                    {1997, 3, 30, 2, 30, 0},
+                    "859685400",
+                    "localtime = DST Sun Mar 30 03:30:00 1997\r\n",
+                    "gmtime    = UTC Sun Mar 30 01:30:00 1997\r\n"},
         // 02:30 comes twice: the clock's reading is taken as daylight time.
-        report_case{"german_doubled_hour", german, {1997, 10, 26, 2, 30, 0}, "877825800",
-                    "localtime = DST Sun Oct 26 02:30:00 1997\r\n", "gmtime    = UTC Sun Oct 26 00:30:00 1997\r\n"},
-        report_case{"german_winter", german, {1997, 1, 15, 13, 0, 0}, "853329600",
-                    "localtime = STD Wed Jan 15 13:00:00 1997\r\n", "gmtime    = UTC Wed Jan 15 12:00:00 1997\r\n"},
-        report_case{"no_daylight_time", std::string("JST-9"), {2001, 9, 9, 10, 46, 40}, "1000000000",
-                    "localtime = STD Sun Sep  9 10:46:40 2001\r\n", "gmtime    = UTC Sun Sep  9 01:46:40 2001\r\n"},
+        report_case{"german_doubled_hour",
+                    german,
+                    {1997, 10, 26, 2, 30, 0},
+                    "877825800",
+                    "localtime = DST Sun Oct 26 02:30:00 1997\r\n",
+                    "gmtime    = UTC Sun Oct 26 00:30:00 1997\r\n"},
+        report_case{"german_winter",
+                    german,
+                    {1997, 1, 15, 13, 0, 0},
+                    "853329600",
+                    "localtime = STD Wed Jan 15 13:00:00 1997\r\n",
+                    "gmtime    = UTC Wed Jan 15 12:00:00 1997\r\n"},
+        report_case{"no_daylight_time",
+                    std::string("JST-9"),
+                    {2001, 9, 9, 10, 46, 40},
+                    "1000000000",
+                    "localtime = STD Sun Sep  9 10:46:40 2001\r\n",
+                    "gmtime    = UTC Sun Sep  9 01:46:40 2001\r\n"},
         // The rule fails its first test: CET's names and offset with the built-in dates.
-        report_case{"malformed_rule", std::string("CET-1CEST"), {2001, 9, 9, 3, 46, 40}, "1000000000",
-                    "localtime = DST Sun Sep  9 03:46:40 2001\r\n", "gmtime    = UTC Sun Sep  9 01:46:40 2001\r\n"},
-        report_case{"too_short_to_read", std::string("A"), {1999, 12, 31, 19, 0, 0}, "946684800",
-                    "localtime = STD Fri Dec 31 19:00:00 1999\r\n", "gmtime    = UTC Sat Jan  1 00:00:00 2000\r\n"},
+        report_case{"malformed_rule",
+                    std::string("CET-1CEST"),
+                    {2001, 9, 9, 3, 46, 40},
+                    "1000000000",
+                    "localtime = DST Sun Sep  9 03:46:40 2001\r\n",
+                    "gmtime    = UTC Sun Sep  9 01:46:40 2001\r\n"},
+        report_case{"too_short_to_read",
+                    std::string("A"),
+                    {1999, 12, 31, 19, 0, 0},
+                    "946684800",
+                    "localtime = STD Fri Dec 31 19:00:00 1999\r\n",
+                    "gmtime    = UTC Sat Jan  1 00:00:00 2000\r\n"},
         // The clock's year 2038 is out of range: no time, and neither
         // conversion has a text, so neither line has a line end.
-        report_case{"year_2038", german, {2038, 1, 1, 0, 0, 0}, "-1", "localtime = STD (null)",
-                    "gmtime    = UTC (null)"}),
+        report_case{
+            "year_2038", german, {2038, 1, 1, 0, 0, 0}, "-1", "localtime = STD (null)", "gmtime    = UTC (null)"}),
     [](const auto& row) { return std::string(row.param.label); });
 
 TEST(ReportClock, AClockThatCantBeReadGivesMinusOneAndNoTexts) {
-  const program_result run = run_program(VARNEL_BINARY, {}, environment_at(nullptr, "none"), standard_output_kind::pipe);
+  const program_result run =
+      run_program(VARNEL_BINARY, {}, environment_at(nullptr, "none"), standard_output_kind::pipe);
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.output, banner_stage_bytes("(null)") +
-                            clock_stage_bytes("-1", "localtime = STD (null)", "gmtime    = UTC (null)"));
+  EXPECT_EQ(run.output,
+            banner_stage_bytes("(null)") + clock_stage_bytes("-1", "localtime = STD (null)", "gmtime    = UTC (null)"));
 }
 
 // ---- when the report reaches its output -----------------------------------

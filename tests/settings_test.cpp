@@ -45,7 +45,9 @@ struct getenv_case {
   const char* name;
   const char* expected;  // null: no match
 };
-void PrintTo(const getenv_case& row, std::ostream* out) { *out << row.label; }
+void PrintTo(const getenv_case& row, std::ostream* out) {
+  *out << row.label;
+}
 
 class Getenv : public varnel_test::fresh_library, public ::testing::WithParamInterface<getenv_case> {};
 
@@ -61,20 +63,19 @@ TEST_P(Getenv, FindsTheFirstEntryWithExactlyThatName) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Getenv,
-    ::testing::Values(getenv_case{"plain", {"HOME=/", "TZ=CET-1"}, "TZ", "CET-1"},
-                      getenv_case{"case_differs", {"tz=CET-1"}, "TZ", nullptr},
-                      getenv_case{"longer_name", {"TZX=1"}, "TZ", nullptr},
-                      getenv_case{"shorter_name", {"T=1"}, "TZ", nullptr},
-                      getenv_case{"no_equals_sign", {"TZ"}, "TZ", nullptr},
-                      getenv_case{"empty_value", {"TZ="}, "TZ", ""},
-                      getenv_case{"first_of_two_wins", {"TZ=first", "TZ=second"}, "TZ", "first"},
-                      getenv_case{"prefix_entry_skipped", {"TZA=1", "TZ=2"}, "TZ", "2"},
-                      getenv_case{"value_with_equals", {"TZ=a=b"}, "TZ", "a=b"},
-                      getenv_case{"null_name", {"TZ=1"}, nullptr, nullptr},
-                      getenv_case{"empty_table", {}, "TZ", nullptr}),
-    by_label);
+INSTANTIATE_TEST_SUITE_P(Cases, Getenv,
+                         ::testing::Values(getenv_case{"plain", {"HOME=/", "TZ=CET-1"}, "TZ", "CET-1"},
+                                           getenv_case{"case_differs", {"tz=CET-1"}, "TZ", nullptr},
+                                           getenv_case{"longer_name", {"TZX=1"}, "TZ", nullptr},
+                                           getenv_case{"shorter_name", {"T=1"}, "TZ", nullptr},
+                                           getenv_case{"no_equals_sign", {"TZ"}, "TZ", nullptr},
+                                           getenv_case{"empty_value", {"TZ="}, "TZ", ""},
+                                           getenv_case{"first_of_two_wins", {"TZ=first", "TZ=second"}, "TZ", "first"},
+                                           getenv_case{"prefix_entry_skipped", {"TZA=1", "TZ=2"}, "TZ", "2"},
+                                           getenv_case{"value_with_equals", {"TZ=a=b"}, "TZ", "a=b"},
+                                           getenv_case{"null_name", {"TZ=1"}, nullptr, nullptr},
+                                           getenv_case{"empty_table", {}, "TZ", nullptr}),
+                         by_label);
 
 TEST_F(Getenv, ReturnsAPointerIntoTheEntryItself) {
   set_environment({"TZ=CET-1"});
@@ -93,25 +94,25 @@ TEST(ParseTzNumber, ReadsSignsDigitsAndCommasAsTheGrammarSays) {
       {"12:", false, 12, 2},
       {"-1CDT", false, -1, 2},
       {"+5", false, 5, 2},
-      {"-", false, 0, 1},          // a sign alone reads as 0 and is consumed
-      {"CDT", false, 0, 0},        // nothing to read
-      {" 1", false, 0, 0},         // offset mode skips no white space
-      {"--1", false, 0, 1},        // at most one sign
+      {"-", false, 0, 1},    // a sign alone reads as 0 and is consumed
+      {"CDT", false, 0, 0},  // nothing to read
+      {" 1", false, 0, 0},   // offset mode skips no white space
+      {"--1", false, 0, 1},  // at most one sign
       {"007", false, 7, 3},
-      {"4294967297", false, 1, 10},                // wraps at 2^32
-      {"2147483648", false, INT_MIN, 10},          // wraps at 2^31
+      {"4294967297", false, 1, 10},        // wraps at 2^32
+      {"2147483648", false, INT_MIN, 10},  // wraps at 2^31
       {"-2147483648", false, INT_MIN, 11},
       {"-2147483649", false, INT_MAX, 11},
       {"12345678901", false, -539222987, 11},
       {",3,", true, 3, 2},
       {", \t\n\v\f\r-7x", true, -7, 9},  // every white-space character after the comma
-      {",", true, 0, 1},                    // present, reads as 0
+      {",", true, 0, 1},                 // present, reads as 0
       {", ", true, 0, 2},
       {",+", true, 0, 2},
-      {"3", true, 0, -1},                   // no comma: missing
+      {"3", true, 0, -1},  // no comma: missing
       {" ,3", true, 0, -1},
       {"", true, 0, -1},
-      {",\xB5", true, 0, 1},                // a byte above 0x7F is no digit and no space
+      {",\xB5", true, 0, 1},  // a byte above 0x7F is no digit and no space
   };
   for (const number_case& c : cases) {
     SCOPED_TRACE(::testing::Message() << '"' << c.text << "\" field_mode=" << c.field_mode);
@@ -127,9 +128,9 @@ TEST(ParseTzNumber, ReadsSignsDigitsAndCommasAsTheGrammarSays) {
 }
 
 enum class tzname_target {
-  constants,    // untouched since load: the constants "EST" and "EDT"
-  std_only,     // the std_name buffer and the empty string
-  both_buffers, // the std_name and the dst_name buffers
+  constants,     // untouched since load: the constants "EST" and "EDT"
+  std_only,      // the std_name buffer and the empty string
+  both_buffers,  // the std_name and the dst_name buffers
 };
 
 struct tz_case {
@@ -143,7 +144,9 @@ struct tz_case {
   tzname_target tzname;
   rule_fields rule;
 };
-void PrintTo(const tz_case& row, std::ostream* out) { *out << row.label; }
+void PrintTo(const tz_case& row, std::ostream* out) {
+  *out << row.label;
+}
 
 class Tzset : public varnel_test::fresh_library, public ::testing::WithParamInterface<tz_case> {};
 
@@ -221,49 +224,46 @@ INSTANTIATE_TEST_SUITE_P(
         tz_case{"large_offset_kept", "CET48CDT", "CET", "CDT", 2880, 172800, 1, both, builtin_rule},
         tz_case{"hours_wrap_at_2_32", "XYZ4294967297", "XYZ", "", 60, 3600, 0, std_only, builtin_rule},
         tz_case{"hours_wrap_to_int_max", "XYZ-2147483649", "XYZ", "", -60, -3600, 0, std_only, builtin_rule},
-        tz_case{"seconds_wrap_before_rounding", "XYZ0:0:2147483647", "XYZ", "", -35791393, 2147483647, 0,
-                std_only, builtin_rule},
-        tz_case{"products_wrap", "XYZ12345678901", "XYZ", "", 2006359148, 122464592, 0, std_only,
-                builtin_rule}),
+        tz_case{"seconds_wrap_before_rounding", "XYZ0:0:2147483647", "XYZ", "", -35791393, 2147483647, 0, std_only,
+                builtin_rule},
+        tz_case{"products_wrap", "XYZ12345678901", "XYZ", "", 2006359148, 122464592, 0, std_only, builtin_rule}),
     by_label);
 
 INSTANTIATE_TEST_SUITE_P(
     DaylightNames, Tzset,
-    ::testing::Values(
-        tz_case{"three_of_four_taken", "CET-1CEST", "CET", "CES", -60, -3600, 1, both, builtin_rule},
-        tz_case{"two_characters", "CET-1CD", "CET", "CD", -60, -3600, 1, both, builtin_rule},
-        tz_case{"no_offset", "CETCEST", "CET", "CES", 0, 0, 1, both, builtin_rule},
-        tz_case{"blank_ends_offset", "CET -1", "CET", " -1", 0, 0, 1, both, builtin_rule},
-        tz_case{"rule_without_name", "CET-1,3,-1,0,7200,10,-1,0,10800,3600", "CET", ",3,", -60, -3600, 1,
-                both, builtin_rule},
-        tz_case{"bytes_above_0x7f", "\xC3\xA9T-1\xFF\x80X", "\xC3\xA9T", "\xFF\x80X", -60, -3600, 1, both,
-                builtin_rule},
-        tz_case{"percent_in_names", "%s%-1%n%", "%s%", "%n%", -60, -3600, 1, both, builtin_rule}),
+    ::testing::Values(tz_case{"three_of_four_taken", "CET-1CEST", "CET", "CES", -60, -3600, 1, both, builtin_rule},
+                      tz_case{"two_characters", "CET-1CD", "CET", "CD", -60, -3600, 1, both, builtin_rule},
+                      tz_case{"no_offset", "CETCEST", "CET", "CES", 0, 0, 1, both, builtin_rule},
+                      tz_case{"blank_ends_offset", "CET -1", "CET", " -1", 0, 0, 1, both, builtin_rule},
+                      tz_case{"rule_without_name", "CET-1,3,-1,0,7200,10,-1,0,10800,3600", "CET", ",3,", -60, -3600, 1,
+                              both, builtin_rule},
+                      tz_case{"bytes_above_0x7f", "\xC3\xA9T-1\xFF\x80X", "\xC3\xA9T", "\xFF\x80X", -60, -3600, 1, both,
+                              builtin_rule},
+                      tz_case{"percent_in_names", "%s%-1%n%", "%s%", "%n%", -60, -3600, 1, both, builtin_rule}),
     by_label);
 
 INSTANTIATE_TEST_SUITE_P(
     AcceptedRules, Tzset,
-    ::testing::Values(
-        tz_case{"german_example", "CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600", "CET", "CDT", -60, -3600, 1,
-                both, german_rule},
-        tz_case{"white_space_after_commas", "CET-1CDT, 3,\t-1,\n0,\v7200,\f10,\r-1, 0, 10800,  3600", "CET",
-                "CDT", -60, -3600, 1, both, german_rule},
-        tz_case{"builtin_spelled_out", "EST5EDT,4,1,0,3600,10,-1,0,7200,3600", "EST", "EDT", 300, 18000, 1,
-                both, builtin_rule},
-        tz_case{"empty_weeks_are_day_of_month", "CET-1CDT,3,,15,7200,10,,25,10800,3600", "CET", "CDT", -60,
-                -3600, 1, both, rule_fields{3, 0, 15, 7200, 10, 0, 25, 10800, 3600}},
-        tz_case{"empty_times_and_shift", "CET-1CDT,3,-1,0,,10,-1,0,,", "CET", "CDT", -60, -3600, 1, both,
-                rule_fields{3, -1, 0, 0, 10, -1, 0, 0, 0}},
-        tz_case{"day_31_with_week_0", "CET-1CDT,3,0,31,7200,10,0,1,10800,3600", "CET", "CDT", -60, -3600, 1,
-                both, rule_fields{3, 0, 31, 7200, 10, 0, 1, 10800, 3600}},
-        tz_case{"extreme_weeks_and_days", "CET-1CDT,1,4,6,0,12,-4,0,0,0", "CET", "CDT", -60, -3600, 1, both,
-                rule_fields{1, 4, 6, 0, 12, -4, 0, 0, 0}},
-        tz_case{"signs_and_negative_times", "CET-1CDT,+3,-1,0,-7200,10,-1,0,10800,-3600", "CET", "CDT", -60,
-                -3600, 1, both, rule_fields{3, -1, 0, -7200, 10, -1, 0, 10800, -3600}},
-        tz_case{"month_wraps_into_range", "CET-1CDT,4294967299,-1,0,7200,10,-1,0,10800,3600", "CET", "CDT",
-                -60, -3600, 1, both, german_rule},
-        tz_case{"time_wraps", "CET-1CDT,3,-1,0,4294974496,10,-1,0,10800,3600", "CET", "CDT", -60, -3600, 1,
-                both, german_rule}),
+    ::testing::Values(tz_case{"german_example", "CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600", "CET", "CDT", -60, -3600, 1,
+                              both, german_rule},
+                      tz_case{"white_space_after_commas", "CET-1CDT, 3,\t-1,\n0,\v7200,\f10,\r-1, 0, 10800,  3600",
+                              "CET", "CDT", -60, -3600, 1, both, german_rule},
+                      tz_case{"builtin_spelled_out", "EST5EDT,4,1,0,3600,10,-1,0,7200,3600", "EST", "EDT", 300, 18000,
+                              1, both, builtin_rule},
+                      tz_case{"empty_weeks_are_day_of_month", "CET-1CDT,3,,15,7200,10,,25,10800,3600", "CET", "CDT",
+                              -60, -3600, 1, both, rule_fields{3, 0, 15, 7200, 10, 0, 25, 10800, 3600}},
+                      tz_case{"empty_times_and_shift", "CET-1CDT,3,-1,0,,10,-1,0,,", "CET", "CDT", -60, -3600, 1, both,
+                              rule_fields{3, -1, 0, 0, 10, -1, 0, 0, 0}},
+                      tz_case{"day_31_with_week_0", "CET-1CDT,3,0,31,7200,10,0,1,10800,3600", "CET", "CDT", -60, -3600,
+                              1, both, rule_fields{3, 0, 31, 7200, 10, 0, 1, 10800, 3600}},
+                      tz_case{"extreme_weeks_and_days", "CET-1CDT,1,4,6,0,12,-4,0,0,0", "CET", "CDT", -60, -3600, 1,
+                              both, rule_fields{1, 4, 6, 0, 12, -4, 0, 0, 0}},
+                      tz_case{"signs_and_negative_times", "CET-1CDT,+3,-1,0,-7200,10,-1,0,10800,-3600", "CET", "CDT",
+                              -60, -3600, 1, both, rule_fields{3, -1, 0, -7200, 10, -1, 0, 10800, -3600}},
+                      tz_case{"month_wraps_into_range", "CET-1CDT,4294967299,-1,0,7200,10,-1,0,10800,3600", "CET",
+                              "CDT", -60, -3600, 1, both, german_rule},
+                      tz_case{"time_wraps", "CET-1CDT,3,-1,0,4294974496,10,-1,0,10800,3600", "CET", "CDT", -60, -3600,
+                              1, both, german_rule}),
     by_label);
 
 // A rejected rule leaves the rule fields as they were, here the built-in
@@ -272,33 +272,33 @@ tz_case rejected(const char* label, const char* tz) {
   return {label, tz, "CET", "CDT", -60, -3600, 1, both, builtin_rule};
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RejectedRules, Tzset,
-    ::testing::Values(rejected("no_rule", "CET-1CDT"),
-                      rejected("blank_after_shift", "CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600 "),
-                      rejected("tenth_number", "CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600,1"),
-                      rejected("no_shift", "CET-1CDT,3,-1,0,7200,10,-1,0,10800"),
-                      rejected("blank_before_comma", "CET-1CDT ,3,-1,0,7200,10,-1,0,10800,3600"),
-                      rejected("blank_before_next_comma", "CET-1CDT,3 ,-1,0,7200,10,-1,0,10800,3600"),
-                      rejected("start_month_missing", "CET-1CDT,,-1,0,7200,10,-1,0,10800,3600"),
-                      rejected("start_month_0", "CET-1CDT,0,-1,0,7200,10,-1,0,10800,3600"),
-                      rejected("start_month_13", "CET-1CDT,13,-1,0,7200,10,-1,0,10800,3600"),
-                      rejected("start_week_5", "CET-1CDT,3,5,0,7200,10,-1,0,10800,3600"),
-                      rejected("start_week_minus_5", "CET-1CDT,3,-5,0,7200,10,-1,0,10800,3600"),
-                      rejected("start_day_7", "CET-1CDT,3,-1,7,7200,10,-1,0,10800,3600"),
-                      rejected("start_day_minus_1", "CET-1CDT,3,1,-1,7200,10,-1,0,10800,3600"),
-                      rejected("start_day_0_of_month", "CET-1CDT,3,0,0,7200,10,-1,0,10800,3600"),
-                      rejected("start_day_32_of_month", "CET-1CDT,3,0,32,7200,10,-1,0,10800,3600"),
-                      rejected("start_time_missing", "CET-1CDT,3,-1,0"),
-                      rejected("end_month_missing", "CET-1CDT,3,-1,0,7200"),
-                      rejected("end_month_13", "CET-1CDT,3,-1,0,7200,13,-1,0,10800,3600"),
-                      rejected("end_week_minus_5", "CET-1CDT,3,-1,0,7200,10,-5,0,10800,3600"),
-                      rejected("end_day_7", "CET-1CDT,3,-1,0,7200,10,-1,7,10800,3600"),
-                      rejected("end_day_0_of_month", "CET-1CDT,3,-1,0,7200,10,0,0,10800,3600"),
-                      rejected("end_time_missing", "CET-1CDT,3,-1,0,7200,10,-1,0"),
-                      rejected("letter_in_number", "CET-1CDT,3,-1,0,72x0,10,-1,0,10800,3600"),
-                      rejected("semicolons", "CET-1CDT;3;-1;0;7200;10;-1;0;10800;3600")),
-    by_label);
+INSTANTIATE_TEST_SUITE_P(RejectedRules, Tzset,
+                         ::testing::Values(rejected("no_rule", "CET-1CDT"),
+                                           rejected("blank_after_shift", "CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600 "),
+                                           rejected("tenth_number", "CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600,1"),
+                                           rejected("no_shift", "CET-1CDT,3,-1,0,7200,10,-1,0,10800"),
+                                           rejected("blank_before_comma", "CET-1CDT ,3,-1,0,7200,10,-1,0,10800,3600"),
+                                           rejected("blank_before_next_comma",
+                                                    "CET-1CDT,3 ,-1,0,7200,10,-1,0,10800,3600"),
+                                           rejected("start_month_missing", "CET-1CDT,,-1,0,7200,10,-1,0,10800,3600"),
+                                           rejected("start_month_0", "CET-1CDT,0,-1,0,7200,10,-1,0,10800,3600"),
+                                           rejected("start_month_13", "CET-1CDT,13,-1,0,7200,10,-1,0,10800,3600"),
+                                           rejected("start_week_5", "CET-1CDT,3,5,0,7200,10,-1,0,10800,3600"),
+                                           rejected("start_week_minus_5", "CET-1CDT,3,-5,0,7200,10,-1,0,10800,3600"),
+                                           rejected("start_day_7", "CET-1CDT,3,-1,7,7200,10,-1,0,10800,3600"),
+                                           rejected("start_day_minus_1", "CET-1CDT,3,1,-1,7200,10,-1,0,10800,3600"),
+                                           rejected("start_day_0_of_month", "CET-1CDT,3,0,0,7200,10,-1,0,10800,3600"),
+                                           rejected("start_day_32_of_month", "CET-1CDT,3,0,32,7200,10,-1,0,10800,3600"),
+                                           rejected("start_time_missing", "CET-1CDT,3,-1,0"),
+                                           rejected("end_month_missing", "CET-1CDT,3,-1,0,7200"),
+                                           rejected("end_month_13", "CET-1CDT,3,-1,0,7200,13,-1,0,10800,3600"),
+                                           rejected("end_week_minus_5", "CET-1CDT,3,-1,0,7200,10,-5,0,10800,3600"),
+                                           rejected("end_day_7", "CET-1CDT,3,-1,0,7200,10,-1,7,10800,3600"),
+                                           rejected("end_day_0_of_month", "CET-1CDT,3,-1,0,7200,10,0,0,10800,3600"),
+                                           rejected("end_time_missing", "CET-1CDT,3,-1,0,7200,10,-1,0"),
+                                           rejected("letter_in_number", "CET-1CDT,3,-1,0,72x0,10,-1,0,10800,3600"),
+                                           rejected("semicolons", "CET-1CDT;3;-1;0;7200;10;-1;0;10800;3600")),
+                         by_label);
 
 class TzsetAcrossCalls : public varnel_test::fresh_library {};
 
@@ -320,11 +320,11 @@ TEST_F(TzsetAcrossCalls, OnlyAValidRuleChangesTheRuleFieldsAndNothingResetsThem)
     const char* dst_name;
     std::int32_t offset_minutes;
   } later_calls[] = {
-      {nullptr, "EST", "EDT", 300},                                       // unset
-      {"", "EST", "EDT", 300},                                            // empty
-      {"AB", "EST", "EDT", 300},                                          // ignored
-      {"XYZ2ABC,3,-1,0,7200,13,-1,0,10800,3600", "XYZ", "ABC", 120},      // rejected rule
-      {"XYZ3", "XYZ", "", 180},                                           // no daylight name
+      {nullptr, "EST", "EDT", 300},                                   // unset
+      {"", "EST", "EDT", 300},                                        // empty
+      {"AB", "EST", "EDT", 300},                                      // ignored
+      {"XYZ2ABC,3,-1,0,7200,13,-1,0,10800,3600", "XYZ", "ABC", 120},  // rejected rule
+      {"XYZ3", "XYZ", "", 180},                                       // no daylight name
   };
   for (const auto& call : later_calls) {
     SCOPED_TRACE(call.tz == nullptr ? "(unset)" : call.tz);

@@ -36,7 +36,8 @@ TEST_F(TextForm, WorkedExamples) {
 TEST_F(TextForm, EveryWeekdayAndMonthHasItsName) {
   const char* weekdays[] = {"Sun ", "Mon ", "Tue ", "Wed ", "Thu ", "Fri ", "Sat "};
   for (int wday = 0; wday < 7; ++wday) EXPECT_EQ(text_of(fields(0, 0, 0, 1, 0, 97, wday)).substr(0, 4), weekdays[wday]);
-  const char* months[] = {"Jan ", "Feb ", "Mar ", "Apr ", "May ", "Jun ", "Jul ", "Aug ", "Sep ", "Oct ", "Nov ", "Dec "};
+  const char* months[] = {"Jan ", "Feb ", "Mar ", "Apr ", "May ", "Jun ",
+                          "Jul ", "Aug ", "Sep ", "Oct ", "Nov ", "Dec "};
   for (int mon = 0; mon < 12; ++mon) EXPECT_EQ(text_of(fields(0, 0, 0, 1, mon, 97, 0)).substr(4, 4), months[mon]);
 }
 
@@ -61,12 +62,13 @@ TEST_F(TextForm, AnyFieldValueTakesExactlyItsPositions) {
     timelib::tm value;
     const char* expected;
   } cases[] = {
-      {fields(0, 0, 0, 1, 0, 8100, 0), "Sun Jan  1 00:00:00 :000\n"},     // the year 10000
-      {fields(0, 0, 0, 1, 0, -1901, 0), "Sun Jan  1 00:00:00 000/\n"},    // the year -1
-      {fields(0, 0, 0, 1, 0, -3900, 0), "Sun Jan  1 00:00:00 .000\n"},    // the year -2000
+      {fields(0, 0, 0, 1, 0, 8100, 0), "Sun Jan  1 00:00:00 :000\n"},   // the year 10000
+      {fields(0, 0, 0, 1, 0, -1901, 0), "Sun Jan  1 00:00:00 000/\n"},  // the year -1
+      {fields(0, 0, 0, 1, 0, -3900, 0), "Sun Jan  1 00:00:00 .000\n"},  // the year -2000
       {fields(-1, 100, 0, -1, 0, 97, 0), "Sun Jan  / 00::0:0/ 1997\n"},
       {fields(INT_MIN, INT_MIN, INT_MIN, INT_MIN, 0, INT_MIN, 0), "Sun Jan d( d(:d(:d( \x97),(\n"},
-      {fields(INT_MAX, INT_MAX, INT_MAX, INT_MAX, 0, INT_MAX, 0), "Sun Jan \xfc\x37 \xfc\x37:\xfc\x37:\xfc\x37 \x97),'\n"},
+      {fields(INT_MAX, INT_MAX, INT_MAX, INT_MAX, 0, INT_MAX, 0),
+       "Sun Jan \xfc\x37 \xfc\x37:\xfc\x37:\xfc\x37 \x97),'\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(text_of(c.value), c.expected);
 }

@@ -59,8 +59,8 @@ time_t local_tm_to_time(tm* reading) {
                             leap_day + std::int64_t{reading->tm_mday} - 1;
   // The reading as if it were standard time. Day, hour, minute and second
   // count on past their ranges; a sum that leaves time_t has no answer.
-  std::int64_t t = days * seconds_per_day + std::int64_t{reading->tm_hour} * 3600 +
-                   std::int64_t{reading->tm_min} * 60 + reading->tm_sec + offset;
+  std::int64_t t = days * seconds_per_day + std::int64_t{reading->tm_hour} * 3600 + std::int64_t{reading->tm_min} * 60 +
+                   reading->tm_sec + offset;
   if (t < INT32_MIN || t > INT32_MAX) return -1;
 
   const std::int32_t asked = reading->tm_isdst;

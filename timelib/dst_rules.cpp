@@ -80,8 +80,8 @@ dst_change dst_change_days(std::int32_t leap, std::int32_t year_base_day) {
   return {change_day(rule_side::start, leap, year_base_day), change_day(rule_side::end, leap, year_base_day)};
 }
 
-std::int32_t classify_dst(std::int32_t start_day, std::int32_t end_day, std::int32_t day_of_year,
-                          std::int32_t seconds, bool report_end_window) {
+std::int32_t classify_dst(std::int32_t start_day, std::int32_t end_day, std::int32_t day_of_year, std::int32_t seconds,
+                          bool report_end_window) {
   const tz_rules& rules = *active_tz_rules;
   // Times and shift may be any 32-bit values, so their sums are formed in 64 bits.
   const std::int64_t start_time = rules.dst_start_time;

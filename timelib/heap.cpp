@@ -8,7 +8,9 @@ namespace timelib {
 
 namespace {
 
-void* allocate_from_malloc(std::size_t size) { return std::malloc(size); }
+void* allocate_from_malloc(std::size_t size) {
+  return std::malloc(size);
+}
 
 }  // namespace
 

@@ -60,8 +60,7 @@ constexpr std::int64_t days_from_civil(std::int64_t year, std::int64_t month, st
   const std::int64_t year_of_era = march_year - era * 400;
   const std::int64_t month_from_march = month <= 2 ? month + 9 : month - 3;
   const std::int64_t day_of_year = (153 * month_from_march + 2) / 5 + day - 1;
-  const std::int64_t day_of_era =
-      year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
   return era * days_per_era + day_of_era - days_before_epoch;
 }
 
@@ -77,10 +76,8 @@ constexpr civil_date civil_from_days(std::int64_t days) {
   const std::int64_t day_of_era = shifted - era * days_per_era;
   // The corrections undo the leap days before `day_of_era`; the era's very
   // last day is the leap day of its 400th year.
-  const std::int64_t year_of_era =
-      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const std::int64_t day_of_year =
-      day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+  const std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+  const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
   const std::int64_t month_from_march = (5 * day_of_year + 2) / 153;
   const std::int64_t day = day_of_year - (153 * month_from_march + 2) / 5 + 1;
   const std::int64_t month = month_from_march < 10 ? month_from_march + 3 : month_from_march - 9;
@@ -88,17 +85,20 @@ constexpr civil_date civil_from_days(std::int64_t days) {
 }
 
 // 1970-01-01 was a Thursday.
-constexpr std::int64_t weekday_from_days(std::int64_t days) { return floor_mod(days + 4, 7); }
+constexpr std::int64_t weekday_from_days(std::int64_t days) {
+  return floor_mod(days + 4, 7);
+}
 
 constexpr std::int64_t first_reading_second =
     days_from_civil(std::numeric_limits<std::int32_t>::min(), 1, 1) * seconds_per_day;
 constexpr std::int64_t last_reading_second =
-    days_from_civil(std::numeric_limits<std::int32_t>::max(), 12, 31) * seconds_per_day +
-    seconds_per_day - 1;
+    days_from_civil(std::numeric_limits<std::int32_t>::max(), 12, 31) * seconds_per_day + seconds_per_day - 1;
 
 // ---- ASCII classes -----------------------------------------------------------
 
-constexpr bool is_ascii_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_ascii_digit(unsigned char c) {
+  return c >= '0' && c <= '9';
+}
 constexpr bool is_ascii_alpha(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -135,10 +135,8 @@ constexpr std::int32_t default_change_time = 2 * 3600;
 
 // POSIX leaves the rule of "EST5EDT" alone to the implementation; the
 // customary choice is the US rule from 2007, M3.2.0,M11.1.0.
-constexpr rule_date default_daylight_start = {rule_day_form::month_week_day, 3, 2, 0,
-                                              default_change_time};
-constexpr rule_date default_daylight_end = {rule_day_form::month_week_day, 11, 1, 0,
-                                            default_change_time};
+constexpr rule_date default_daylight_start = {rule_day_form::month_week_day, 3, 2, 0, default_change_time};
+constexpr rule_date default_daylight_end = {rule_day_form::month_week_day, 11, 1, 0, default_change_time};
 
 // Offsets reach 24:59:59 by POSIX, rule times 167:59:59 by the version 3
 // extension of TZif.
@@ -150,10 +148,14 @@ struct text_cursor {
   const unsigned char* end;
 };
 
-bool at_end(const text_cursor& text) { return text.at == text.end; }
+bool at_end(const text_cursor& text) {
+  return text.at == text.end;
+}
 
 // A zero byte never matches the grammar, so it stands for "nothing left".
-unsigned char peek(const text_cursor& text) { return at_end(text) ? 0 : *text.at; }
+unsigned char peek(const text_cursor& text) {
+  return at_end(text) ? 0 : *text.at;
+}
 
 bool accept(text_cursor& text, unsigned char wanted) {
   if (at_end(text) || *text.at != wanted) return false;
@@ -220,9 +222,8 @@ bool read_rule_day(text_cursor& text, rule_date& date) {
   }
   if (accept(text, 'M')) {
     date.form = rule_day_form::month_week_day;
-    return read_number(text, 1, 12, date.month) && accept(text, '.') &&
-           read_number(text, 1, 5, date.week) && accept(text, '.') &&
-           read_number(text, 0, 6, date.day);
+    return read_number(text, 1, 12, date.month) && accept(text, '.') && read_number(text, 1, 5, date.week) &&
+           accept(text, '.') && read_number(text, 0, 6, date.day);
   }
   date.form = rule_day_form::zero_based;
   return read_number(text, 0, 365, date.day);
@@ -243,8 +244,7 @@ bool parse_posix_zone(text_cursor text, posix_zone& zone) {
 
   if (!skip_zone_name(text)) return false;
   zone.daylight_offset_east = zone.standard_offset_east + 3600;
-  if (!at_end(text) && peek(text) != ',' &&
-      !read_offset_east(text, zone.daylight_offset_east)) {
+  if (!at_end(text) && peek(text) != ',' && !read_offset_east(text, zone.daylight_offset_east)) {
     return false;
   }
   if (at_end(text)) {
@@ -259,8 +259,7 @@ bool parse_posix_zone(text_cursor text, posix_zone& zone) {
 // Days since 1970-01-01 of weekday `date.day` in week `date.week` of the month.
 std::int64_t weekday_in_month(const rule_date& date, std::int64_t year) {
   const std::int64_t first_of_month = days_from_civil(year, date.month, 1);
-  const std::int64_t first_match =
-      first_of_month + floor_mod(date.day - weekday_from_days(first_of_month), 7);
+  const std::int64_t first_match = first_of_month + floor_mod(date.day - weekday_from_days(first_of_month), 7);
   const std::int64_t match = first_match + 7 * (date.week - 1);
   // Week 5 means the last such weekday, which may be the fourth.
   return match < first_of_month + days_in_month(year, date.month) ? match : match - 7;
@@ -299,10 +298,8 @@ bool daylight_time_at(const posix_zone& zone, std::int64_t instant) {
   bool in_daylight_time = false;
   std::int64_t latest_change = std::numeric_limits<std::int64_t>::min();
   for (std::int64_t candidate = year - 2; candidate <= year + 1; ++candidate) {
-    const std::int64_t end =
-        change_instant(zone.daylight_end, candidate, zone.daylight_offset_east);
-    const std::int64_t start =
-        change_instant(zone.daylight_start, candidate, zone.standard_offset_east);
+    const std::int64_t end = change_instant(zone.daylight_end, candidate, zone.daylight_offset_east);
+    const std::int64_t start = change_instant(zone.daylight_start, candidate, zone.standard_offset_east);
     if (end <= instant && end >= latest_change) {
       latest_change = end;
       in_daylight_time = false;
@@ -387,18 +384,14 @@ bool read_header(const byte_span& file, std::size_t offset, tzif_header& header)
 
 // Six counts below 2^32 times at most 12 bytes each stay far inside 64 bits.
 std::uint64_t data_block_length(const tzif_header& header, std::uint64_t time_size) {
-  return header.transition_count * (time_size + 1) + header.type_count * std::uint64_t{6} +
-         header.designation_size + header.leap_count * (time_size + 4) +
-         header.standard_indicator_count + header.ut_indicator_count;
+  return header.transition_count * (time_size + 1) + header.type_count * std::uint64_t{6} + header.designation_size +
+         header.leap_count * (time_size + 4) + header.standard_indicator_count + header.ut_indicator_count;
 }
 
 // The rules between the counts of the block we read.
 bool counts_consistent(const tzif_header& header) {
-  const auto zero_or_types = [&](std::uint32_t count) {
-    return count == 0 || count == header.type_count;
-  };
-  return header.type_count != 0 && header.designation_size != 0 &&
-         zero_or_types(header.ut_indicator_count) &&
+  const auto zero_or_types = [&](std::uint32_t count) { return count == 0 || count == header.type_count; };
+  return header.type_count != 0 && header.designation_size != 0 && zero_or_types(header.ut_indicator_count) &&
          zero_or_types(header.standard_indicator_count);
 }
 
@@ -414,8 +407,7 @@ struct tzif_block {
   const unsigned char* leap_records;
 };
 
-tzif_block locate_block(const unsigned char* start, const tzif_header& header,
-                        std::size_t time_size) {
+tzif_block locate_block(const unsigned char* start, const tzif_header& header, std::size_t time_size) {
   tzif_block block{};
   block.time_size = time_size;
   block.transition_count = header.transition_count;
@@ -424,8 +416,7 @@ tzif_block locate_block(const unsigned char* start, const tzif_header& header,
   block.transition_times = start;
   block.transition_types = block.transition_times + block.transition_count * time_size;
   block.type_records = block.transition_types + block.transition_count;
-  block.leap_records =
-      block.type_records + block.type_count * type_record_size + header.designation_size;
+  block.leap_records = block.type_records + block.type_count * type_record_size + header.designation_size;
   return block;
 }
 
@@ -504,8 +495,8 @@ bool read_footer(const byte_span& file, std::size_t offset, tzif_zone& zone) {
 }
 
 // Places the block that starts at `offset` after checking it fits the file.
-bool read_block(const byte_span& file, std::size_t offset, const tzif_header& header,
-                std::size_t time_size, tzif_zone& zone) {
+bool read_block(const byte_span& file, std::size_t offset, const tzif_header& header, std::size_t time_size,
+                tzif_zone& zone) {
   if (!counts_consistent(header) || !has_room(file, offset, data_block_length(header, time_size))) {
     return false;
   }
@@ -527,8 +518,7 @@ bool parse_tzif(const byte_span& file, tzif_zone& zone) {
   if (!read_header(file, second_header_at, second) || second.version == 0) return false;
   const std::size_t block_at = second_header_at + header_size;
   return read_block(file, block_at, second, 8, zone) &&
-         read_footer(file, block_at + static_cast<std::size_t>(data_block_length(second, 8)),
-                     zone);
+         read_footer(file, block_at + static_cast<std::size_t>(data_block_length(second, 8)), zone);
 }
 
 // How many transitions lie at or before `instant`.
@@ -561,8 +551,8 @@ std::int32_t tzif_offset_at(const tzif_zone& zone, std::int64_t instant) {
   const tzif_block& block = zone.block;
   const std::int32_t correction = leap_correction_at(block, instant);
   const std::size_t passed = transitions_passed(block, instant);
-  const bool after_last = passed == block.transition_count &&
-                          (passed == 0 || transition_time(block, passed - 1) < instant);
+  const bool after_last =
+      passed == block.transition_count && (passed == 0 || transition_time(block, passed - 1) < instant);
   std::int32_t offset = 0;
   if (after_last && zone.has_footer_zone) {
     offset = posix_zone_offset_at(zone.footer_zone, same_moment_in_first_era(instant) - correction);
@@ -615,8 +605,7 @@ constexpr const char* host_zone_path = "/etc/localtime";
 
 }  // namespace
 
-bool zone_offset_at(const unsigned char* data, std::size_t size, std::int64_t instant,
-                    std::int32_t& utc_offset_east) {
+bool zone_offset_at(const unsigned char* data, std::size_t size, std::int64_t instant, std::int32_t& utc_offset_east) {
   if (data == nullptr) return false;
   tzif_zone zone{};
   if (!parse_tzif({data, size}, zone)) return false;
@@ -628,10 +617,8 @@ clock_reading civil_reading(std::int64_t instant, std::int32_t utc_offset_east) 
   // An offset moves the instant by less than 2^31 s, so clamping with that
   // margin first keeps the sum inside 64 bits and changes no in-range result.
   constexpr std::int64_t margin = std::int64_t{1} << 31;
-  const std::int64_t near_range =
-      clamp(instant, first_reading_second - margin, last_reading_second + margin);
-  const std::int64_t local =
-      clamp(near_range + utc_offset_east, first_reading_second, last_reading_second);
+  const std::int64_t near_range = clamp(instant, first_reading_second - margin, last_reading_second + margin);
+  const std::int64_t local = clamp(near_range + utc_offset_east, first_reading_second, last_reading_second);
 
   const std::int64_t days = floor_div(local, seconds_per_day);
   const std::int64_t second_of_day = local - days * seconds_per_day;

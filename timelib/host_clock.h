@@ -38,8 +38,7 @@ inline constexpr std::size_t zone_file_capacity = 16 * 1024;
 // leap seconds; the result then also takes away the leap seconds elapsed, so
 // that civil_reading still gives the wall clock. An inserted leap second reads
 // as second 59 once more.
-bool zone_offset_at(const unsigned char* data, std::size_t size, std::int64_t instant,
-                    std::int32_t& utc_offset_east);
+bool zone_offset_at(const unsigned char* data, std::size_t size, std::int64_t instant, std::int32_t& utc_offset_east);
 
 // The wall-clock reading at `instant` shifted by `utc_offset_east`: proleptic
 // Gregorian calendar, no leap seconds. Readings beyond the years an

@@ -81,8 +81,8 @@ std::int32_t rule_day_from_month_end(rule_side side, std::int32_t leap, std::int
 // on the standard-time scale: dst_standard, dst_start_window, dst_in_force,
 // or, only when report_end_window is true, dst_end_window. The rule's times
 // and shift may hold any 32-bit value; they are compared exactly.
-std::int32_t classify_dst(std::int32_t start_day, std::int32_t end_day, std::int32_t day_of_year,
-                          std::int32_t seconds, bool report_end_window);
+std::int32_t classify_dst(std::int32_t start_day, std::int32_t end_day, std::int32_t day_of_year, std::int32_t seconds,
+                          bool report_end_window);
 
 // ---- calendar conversion ------------------------------------------------------
 

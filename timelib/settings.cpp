@@ -110,12 +110,18 @@ namespace {
 constexpr bool is_tz_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
-constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // TZ numbers wrap at 32 bits by definition. Unsigned arithmetic gives the
 // wrap without overflow; the conversion back is modular since C++20.
-constexpr std::uint32_t bits(std::int32_t value) { return static_cast<std::uint32_t>(value); }
-constexpr std::int32_t wrapped(std::uint32_t value) { return static_cast<std::int32_t>(value); }
+constexpr std::uint32_t bits(std::int32_t value) {
+  return static_cast<std::uint32_t>(value);
+}
+constexpr std::int32_t wrapped(std::uint32_t value) {
+  return static_cast<std::int32_t>(value);
+}
 
 }  // namespace
 
@@ -220,8 +226,8 @@ bool read_rule_side(const char*& cursor, rule_side& side) {
 
 // rule = side side ,shift <end of TZ>
 bool read_rule(const char* cursor, dst_rule& rule) {
-  return read_rule_side(cursor, rule.start) && read_rule_side(cursor, rule.end) &&
-         read_field(cursor, rule.shift) && *cursor == '\0';
+  return read_rule_side(cursor, rule.start) && read_rule_side(cursor, rule.end) && read_field(cursor, rule.shift) &&
+         *cursor == '\0';
 }
 
 // The one place the rule fields change, so they change only all together.

@@ -44,13 +44,13 @@ static_assert(sizeof(time_t) == 4);
 
 // Daylight-saving states, the values of tm::tm_isdst. A value above 0 means
 // daylight time is in force.
-inline constexpr std::int32_t dst_no_zone = -1;     // TZ names no daylight time
+inline constexpr std::int32_t dst_no_zone = -1;  // TZ names no daylight time
 inline constexpr std::int32_t dst_standard = 0;
 inline constexpr std::int32_t dst_start_window = 1;  // first dst_shift seconds of daylight time,
                                                      // or a clock reading the clock skips
 inline constexpr std::int32_t dst_in_force = 2;
-inline constexpr std::int32_t dst_end_window = 3;   // a clock reading the clock shows twice
-inline constexpr std::int32_t dst_from_clock = 4;   // input marker: read a doubled reading as daylight time
+inline constexpr std::int32_t dst_end_window = 3;  // a clock reading the clock shows twice
+inline constexpr std::int32_t dst_from_clock = 4;  // input marker: read a doubled reading as daylight time
 
 // Broken-down time.
 struct tm {

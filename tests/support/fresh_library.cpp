@@ -85,9 +85,8 @@ void fresh_library::set_tz(const char* value) {
 }
 
 rule_fields rule_of(const timelib::tz_rules& rules) {
-  return {rules.dst_start_month, rules.dst_start_week, rules.dst_start_day, rules.dst_start_time,
-          rules.dst_end_month,   rules.dst_end_week,   rules.dst_end_day,   rules.dst_end_time,
-          rules.dst_shift};
+  return {rules.dst_start_month, rules.dst_start_week, rules.dst_start_day, rules.dst_start_time, rules.dst_end_month,
+          rules.dst_end_week,    rules.dst_end_day,    rules.dst_end_time,  rules.dst_shift};
 }
 
 void set_rule(timelib::tz_rules& rules, const rule_fields& rule) {
@@ -103,9 +102,9 @@ void set_rule(timelib::tz_rules& rules, const rule_fields& rule) {
 }
 
 void PrintTo(const rule_fields& rule, std::ostream* out) {
-  *out << "{start " << rule.start_month << ',' << rule.start_week << ',' << rule.start_day << ','
-       << rule.start_time << " end " << rule.end_month << ',' << rule.end_week << ',' << rule.end_day
-       << ',' << rule.end_time << " shift " << rule.shift << '}';
+  *out << "{start " << rule.start_month << ',' << rule.start_week << ',' << rule.start_day << ',' << rule.start_time
+       << " end " << rule.end_month << ',' << rule.end_week << ',' << rule.end_day << ',' << rule.end_time << " shift "
+       << rule.shift << '}';
 }
 
 }  // namespace varnel_test

@@ -18,7 +18,9 @@ struct zone_pair {
   const char* ours;   // our TZ; null for unset, the built-in rules
   const char* posix;  // the same zone in the C library's TZ grammar
 };
-inline void PrintTo(const zone_pair& zone, std::ostream* out) { *out << zone.label; }
+inline void PrintTo(const zone_pair& zone, std::ostream* out) {
+  *out << zone.label;
+}
 
 // The built-in rules, the German example, a southern-hemisphere zone, a
 // day-of-month rule, a half-hour shift in a half-hour zone, and a zone

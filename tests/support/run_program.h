@@ -8,11 +8,11 @@
 namespace varnel_test {
 
 enum class standard_output_kind {
-  pipe,         // read by the test while the program runs
-  file,         // a regular file, read afterwards
-  full_device,  // /dev/full: every write fails with ENOSPC
-  closed,       // descriptor 1 not open at all
-  broken_pipe,  // a pipe whose reader is gone before the program writes
+  pipe,              // read by the test while the program runs
+  file,              // a regular file, read afterwards
+  full_device,       // /dev/full: every write fails with ENOSPC
+  closed,            // descriptor 1 not open at all
+  broken_pipe,       // a pipe whose reader is gone before the program writes
   character_device,  // /dev/null, which the program takes for a terminal
 };
 
