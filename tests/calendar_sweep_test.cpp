@@ -70,14 +70,7 @@ TEST_F(GmtimeSweep, EverySecondFrom1970To2038AgreesWithACountingCalendar) {
   }
 }
 
-class LocaltimeSweep : public varnel_test::fresh_library, public ::testing::WithParamInterface<varnel_test::zone_pair> {
- protected:
-  void SetUp() override {
-    fresh_library::SetUp();
-    set_tz(GetParam().ours);
-    timelib::tzset();
-  }
-};
+using LocaltimeSweep = varnel_test::zone_under_test;
 
 TEST_P(LocaltimeSweep, EveryMinuteFrom1970To2038AgreesWithTheCLibrary) {
   const varnel_test::scoped_host_tz host_tz(GetParam().posix);

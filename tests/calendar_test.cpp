@@ -133,15 +133,7 @@ TEST_F(Localtime, OffsetsBeyondADayEitherWayFallBackToFiveHoursWest) {
   }
 }
 
-class LocaltimeAgainstLibc : public varnel_test::fresh_library,
-                             public ::testing::WithParamInterface<varnel_test::zone_pair> {
- protected:
-  void SetUp() override {
-    fresh_library::SetUp();
-    set_tz(GetParam().ours);
-    timelib::tzset();
-  }
-};
+using LocaltimeAgainstLibc = varnel_test::zone_under_test;
 
 TEST_P(LocaltimeAgainstLibc, EveryHourFrom1970To2037) {
   const varnel_test::scoped_host_tz host_tz(GetParam().posix);

@@ -231,13 +231,8 @@ TEST_F(LocalTmToTime, ASkippedReadingShowsTheClockMovedOnAndCountsAsStandardTime
 
 // For every instant, localtime() gives a reading; asking for that reading
 // back, with the hint of whether it was daylight time, gives the instant.
-class RoundTrip : public varnel_test::fresh_library, public ::testing::WithParamInterface<varnel_test::zone_pair> {
+class RoundTrip : public varnel_test::zone_under_test {
  protected:
-  void SetUp() override {
-    fresh_library::SetUp();
-    set_tz(GetParam().ours);
-    timelib::tzset();
-  }
   static ::testing::AssertionResult comes_back(timelib::time_t t) {
     const timelib::tm* local = timelib::localtime(&t);
     if (local == nullptr || local->tm_year + 1900 > 2037) return ::testing::AssertionSuccess();

@@ -15,39 +15,35 @@ char working_std_name[4] = "EST";
 char working_dst_name[4] = "EDT";
 char working_utc_name[4] = "UTC";
 
-const tz_rules builtin_tz_rules = {
-    .utc_offset_minutes = 300,
-    .std_name = "EST",
-    .dst_name = "EDT",
-    .dst_start_month = 4,
-    .dst_end_month = 10,
-    .dst_start_week = 1,
-    .dst_end_week = -1,
-    .dst_start_day = 0,
-    .dst_end_day = 0,
-    .dst_start_time = 3600,
-    .dst_end_time = 7200,
-    .dst_shift = 3600,
-    .utc_name = "UTC",
-};
+namespace {
+
+// EST5EDT: five hours west, daylight time one hour ahead from the first
+// Sunday in April at 01:00 to the last Sunday in October at 02:00.
+constexpr tz_rules builtin_rules_named(const char* std_name, const char* dst_name, const char* utc_name) {
+  return {
+      .utc_offset_minutes = 300,
+      .std_name = std_name,
+      .dst_name = dst_name,
+      .dst_start_month = 4,
+      .dst_end_month = 10,
+      .dst_start_week = 1,
+      .dst_end_week = -1,
+      .dst_start_day = 0,
+      .dst_end_day = 0,
+      .dst_start_time = 3600,
+      .dst_end_time = 7200,
+      .dst_shift = 3600,
+      .utc_name = utc_name,
+  };
+}
+
+}  // namespace
+
+const tz_rules builtin_tz_rules = builtin_rules_named("EST", "EDT", "UTC");
 
 // Holds the built-in values from load on without copying them at run time,
 // so a process that never calls tzset() has nothing to set up.
-tz_rules working_tz_rules = {
-    .utc_offset_minutes = 300,
-    .std_name = working_std_name,
-    .dst_name = working_dst_name,
-    .dst_start_month = 4,
-    .dst_end_month = 10,
-    .dst_start_week = 1,
-    .dst_end_week = -1,
-    .dst_start_day = 0,
-    .dst_end_day = 0,
-    .dst_start_time = 3600,
-    .dst_end_time = 7200,
-    .dst_shift = 3600,
-    .utc_name = working_utc_name,
-};
+tz_rules working_tz_rules = builtin_rules_named(working_std_name, working_dst_name, working_utc_name);
 
 const tz_rules* active_tz_rules = &builtin_tz_rules;
 

@@ -21,6 +21,12 @@ const std::vector<zone_pair>& equivalent_zones() {
   return zones;
 }
 
+void zone_under_test::SetUp() {
+  fresh_library::SetUp();
+  set_tz(GetParam().ours);
+  timelib::tzset();
+}
+
 std::string describe(const timelib::tm* value) {
   if (value == nullptr) return "null";
   char text[96];

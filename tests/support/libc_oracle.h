@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fresh_library.h"
 #include "timelib/timelib.h"
 
 namespace varnel_test {
@@ -26,6 +27,12 @@ inline void PrintTo(const zone_pair& zone, std::ostream* out) {
 // day-of-month rule, a half-hour shift in a half-hour zone, and a zone
 // without daylight time.
 const std::vector<zone_pair>& equivalent_zones();
+
+// A fresh library whose rules come from the `ours` TZ of the parameter.
+class zone_under_test : public fresh_library, public ::testing::WithParamInterface<zone_pair> {
+ protected:
+  void SetUp() override;
+};
 
 // One line for a broken-down time, so a mismatch reads at a glance.
 std::string describe(const timelib::tm* value);
