@@ -1,0 +1,188 @@
+// timelib against the C library, operation by operation.
+//
+// Each operation is a pair, <operation>/timelib and <operation>/libc, in the
+// same run, on the same seeded inputs (bench_inputs.h), each side in the same
+// zone (zones.h). Before timing, every benchmark checks that the two sides
+// give the same answers on those inputs (agreement.h); a pair that disagrees
+// is marked failed and the program exits with status 1.
+//
+// Per iteration both sides do the same work: pick the next input with a
+// mask, make one call, and keep its result from being optimised away.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "bench/agreement.h"
+#include "bench/bench_inputs.h"
+#include "bench/zones.h"
+#include "timelib/internal.h"
+#include "timelib/timelib.h"
+
+namespace {
+
+using varnel_bench::input_mask;
+using varnel_bench::inputs;
+using varnel_bench::zone_pair;
+
+bool any_disagreement = false;
+
+bool sides_agree(benchmark::State& state, const std::string& problem) {
+  if (problem.empty()) return true;
+  any_disagreement = true;
+  state.SkipWithError(problem.c_str());
+  return false;
+}
+
+// Both sides, because the check compares them, and every benchmark sets its
+// own zone: benchmarks may run in any order, even interleaved.
+void use_zone(const zone_pair& zone) {
+  varnel_bench::use_timelib_zone(zone);
+  varnel_bench::use_libc_zone(zone);
+}
+
+// ---- gmtime ------------------------------------------------------------------
+
+void gmtime_timelib(benchmark::State& state) {
+  if (!sides_agree(state, varnel_bench::gmtime_disagreement())) return;
+  const auto& times = inputs().timelib_times;
+  std::size_t next = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(timelib::gmtime(&times[next++ & input_mask]));
+}
+
+void gmtime_libc(benchmark::State& state) {
+  if (!sides_agree(state, varnel_bench::gmtime_disagreement())) return;
+  const auto& times = inputs().libc_times;
+  std::tm out{};
+  std::size_t next = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(gmtime_r(&times[next++ & input_mask], &out));
+}
+
+// ---- localtime -----------------------------------------------------------------
+
+void localtime_timelib(benchmark::State& state, const zone_pair& zone) {
+  use_zone(zone);
+  if (!sides_agree(state, varnel_bench::localtime_disagreement())) return;
+  const auto& times = inputs().timelib_times;
+  std::size_t next = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(timelib::localtime(&times[next++ & input_mask]));
+}
+
+void localtime_libc(benchmark::State& state, const zone_pair& zone) {
+  use_zone(zone);
+  if (!sides_agree(state, varnel_bench::localtime_disagreement())) return;
+  const auto& times = inputs().libc_times;
+  std::tm out{};
+  std::size_t next = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(localtime_r(&times[next++ & input_mask], &out));
+}
+
+// ---- local time to calendar time ---------------------------------------------------
+
+// Both calls rewrite their argument, so each iteration converts a fresh copy.
+void local_tm_to_time_timelib(benchmark::State& state) {
+  use_zone(varnel_bench::german_zone);
+  if (!sides_agree(state, varnel_bench::local_tm_to_time_disagreement())) return;
+  const auto& readings = inputs().timelib_readings;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    timelib::tm reading = readings[next++ & input_mask];
+    benchmark::DoNotOptimize(timelib::local_tm_to_time(&reading));
+  }
+}
+
+void local_tm_to_time_libc(benchmark::State& state) {
+  use_zone(varnel_bench::german_zone);
+  if (!sides_agree(state, varnel_bench::local_tm_to_time_disagreement())) return;
+  const auto& readings = inputs().libc_readings;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    std::tm reading = readings[next++ & input_mask];
+    benchmark::DoNotOptimize(std::mktime(&reading));
+  }
+}
+
+// ---- asctime -------------------------------------------------------------------
+
+void asctime_timelib(benchmark::State& state) {
+  if (!sides_agree(state, varnel_bench::asctime_disagreement())) return;
+  const auto& records = inputs().timelib_records;
+  std::size_t next = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(timelib::asctime(&records[next++ & input_mask]));
+}
+
+void asctime_libc(benchmark::State& state) {
+  if (!sides_agree(state, varnel_bench::asctime_disagreement())) return;
+  const auto& records = inputs().libc_records;
+  char text[26];
+  std::size_t next = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(asctime_r(&records[next++ & input_mask], text));
+}
+
+// ---- tzset ---------------------------------------------------------------------
+
+// The two zones tzset alternates between, so that every call parses a value
+// other than the one in force.
+const zone_pair tzset_zones[2] = {varnel_bench::builtin_spelled_out_zone, varnel_bench::german_zone};
+
+// Each zone, set on both sides, must convert alike: then both parsed it.
+std::string tzset_disagreement() {
+  for (const zone_pair& zone : tzset_zones) {
+    use_zone(zone);
+    if (std::string problem = varnel_bench::localtime_disagreement(); !problem.empty()) return problem;
+  }
+  return {};
+}
+
+// Both sides pay for changing the environment and then for parsing it. The C
+// library takes a new TZ through setenv; timelib, which reads the environment
+// only at start-up, through fill_environment_table with a list built
+// beforehand, of the same length as the C library's environment.
+void tzset_timelib(benchmark::State& state) {
+  if (!sides_agree(state, tzset_disagreement())) return;
+  const std::vector<const char*> environments[2] = {varnel_bench::environment_with(tzset_zones[0].timelib_entry),
+                                                    varnel_bench::environment_with(tzset_zones[1].timelib_entry)};
+  std::size_t next = 0;
+  for (auto _ : state) {
+    timelib::fill_environment_table(environments[next++ & 1].data());
+    timelib::tzset();
+  }
+}
+
+void tzset_libc(benchmark::State& state) {
+  if (!sides_agree(state, tzset_disagreement())) return;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    setenv("TZ", tzset_zones[next++ & 1].posix_value, 1);
+    tzset();
+  }
+}
+
+void register_pairs() {
+  benchmark::RegisterBenchmark("gmtime/timelib", gmtime_timelib);
+  benchmark::RegisterBenchmark("gmtime/libc", gmtime_libc);
+  benchmark::RegisterBenchmark("localtime_builtin/timelib", localtime_timelib, varnel_bench::builtin_zone);
+  benchmark::RegisterBenchmark("localtime_builtin/libc", localtime_libc, varnel_bench::builtin_zone);
+  benchmark::RegisterBenchmark("localtime_german/timelib", localtime_timelib, varnel_bench::german_zone);
+  benchmark::RegisterBenchmark("localtime_german/libc", localtime_libc, varnel_bench::german_zone);
+  benchmark::RegisterBenchmark("local_tm_to_time/timelib", local_tm_to_time_timelib);
+  benchmark::RegisterBenchmark("local_tm_to_time/libc", local_tm_to_time_libc);
+  benchmark::RegisterBenchmark("asctime/timelib", asctime_timelib);
+  benchmark::RegisterBenchmark("asctime/libc", asctime_libc);
+  benchmark::RegisterBenchmark("tzset/timelib", tzset_timelib);
+  benchmark::RegisterBenchmark("tzset/libc", tzset_libc);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  register_pairs();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return any_disagreement ? 1 : 0;
+}

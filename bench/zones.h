@@ -1,0 +1,37 @@
+// The zones the benchmarks run under, each in both TZ grammars, and how each
+// side is put into one.
+#pragma once
+
+#include <vector>
+
+namespace varnel_bench {
+
+// One zone as a TZ environment entry for timelib and as a POSIX TZ value for
+// the C library.
+struct zone_pair {
+  const char* timelib_entry;  // "TZ=..."; null means TZ unset
+  const char* posix_value;
+};
+
+// timelib's built-in rules, reached with TZ unset.
+inline constexpr zone_pair builtin_zone{nullptr, "EST5EDT,M4.1.0/1,M10.5.0/2"};
+
+// The same rules spelled out, for tzset to parse.
+inline constexpr zone_pair builtin_spelled_out_zone{"TZ=EST5EDT,4,1,0,3600,10,-1,0,7200,3600",
+                                                    "EST5EDT,M4.1.0/1,M10.5.0/2"};
+
+inline constexpr zone_pair german_zone{"TZ=CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600", "CET-1CDT,M3.5.0/2,M10.5.0/3"};
+
+// The process environment less any TZ entry, then `tz_entry` unless it is
+// null: a null-terminated list as fill_environment_table takes it. The same
+// length as the C library's environment once it holds TZ, so both sides scan
+// as much to find TZ.
+std::vector<const char*> environment_with(const char* tz_entry);
+
+// timelib: the environment table with the zone's entry, then tzset().
+void use_timelib_zone(const zone_pair& zone);
+
+// The C library: setenv("TZ", ...), then tzset().
+void use_libc_zone(const zone_pair& zone);
+
+}  // namespace varnel_bench
