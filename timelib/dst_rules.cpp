@@ -49,32 +49,38 @@ constexpr std::int32_t first_of_month(std::int32_t month, std::int32_t leap) {
   return days_before_month[month - 1] + (month >= 3 ? leap : 0);
 }
 
-}  // namespace
-
-std::int32_t rule_day_from_month_start(rule_side side, std::int32_t leap, std::int32_t year_base_day) {
-  const side_fields fields = read_side(side);
+// d days after the w-th Sunday of the month, w in [1, 4].
+std::int32_t day_from_month_start(const side_fields& fields, std::int32_t leap, std::int32_t year_base_day) {
   const std::int32_t first = first_of_month(fields.month, leap);
   const std::int32_t to_first_sunday = (7 - weekday_of(year_base_day, first)) % 7;  // [0, 6]
   return first + to_first_sunday + 7 * (fields.week - 1) + fields.day;
 }
 
-std::int32_t rule_day_from_month_end(rule_side side, std::int32_t leap, std::int32_t year_base_day) {
-  const side_fields fields = read_side(side);
+// d days after the |w|-th last Sunday of the month, w in [-4, -1].
+std::int32_t day_from_month_end(const side_fields& fields, std::int32_t leap, std::int32_t year_base_day) {
   const std::int32_t last = days_before_month[fields.month] + (fields.month >= 2 ? leap : 0) - 1;
   const std::int32_t last_sunday = last - weekday_of(year_base_day, last);
   return last_sunday + 7 * (fields.week + 1) + fields.day;
 }
 
-namespace {
-
+// Each side's fields are read once per conversion: this runs on every
+// local conversion, twice.
 std::int32_t change_day(rule_side side, std::int32_t leap, std::int32_t year_base_day) {
   const side_fields fields = read_side(side);
-  if (fields.week > 0) return rule_day_from_month_start(side, leap, year_base_day);
-  if (fields.week < 0) return rule_day_from_month_end(side, leap, year_base_day);
+  if (fields.week > 0) return day_from_month_start(fields, leap, year_base_day);
+  if (fields.week < 0) return day_from_month_end(fields, leap, year_base_day);
   return first_of_month(fields.month, leap) + fields.day - 1;
 }
 
 }  // namespace
+
+std::int32_t rule_day_from_month_start(rule_side side, std::int32_t leap, std::int32_t year_base_day) {
+  return day_from_month_start(read_side(side), leap, year_base_day);
+}
+
+std::int32_t rule_day_from_month_end(rule_side side, std::int32_t leap, std::int32_t year_base_day) {
+  return day_from_month_end(read_side(side), leap, year_base_day);
+}
 
 dst_change dst_change_days(std::int32_t leap, std::int32_t year_base_day) {
   return {change_day(rule_side::start, leap, year_base_day), change_day(rule_side::end, leap, year_base_day)};
