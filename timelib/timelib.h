@@ -131,9 +131,11 @@ tm* gmtime(const time_t* value);
 // Local time of *value under the active rules, in the same shared record that
 // gmtime() fills, so each call overwrites the other's result. tm_isdst is
 // dst_no_zone when TZ names no daylight time, else dst_standard,
-// dst_start_window or dst_in_force. Null as for gmtime(), and also when the
+// dst_start_window or dst_in_force. Null for a null pointer, for -1, when the
 // local standard time falls before 1970-01-01 00:00:00 or after the last
-// second a time_t can hold.
+// second a time_t can hold, or when the record can't be obtained from the
+// heap (the next call asks again). In a zone east of universal time a small
+// negative value other than -1 still has a local time.
 tm* localtime(const time_t* value);
 
 // The current calendar time. The machine's clock is read as the wall clock of
