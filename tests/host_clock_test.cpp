@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/host_tz.h"
 #include "timelib/host_clock.h"
 
 namespace {
@@ -36,32 +37,7 @@ void write_file(const std::string& path, const bytes& contents) {
   out.write(reinterpret_cast<const char*>(contents.data()), static_cast<std::streamsize>(contents.size()));
 }
 
-// Sets TZ for the C library and puts the previous value back afterwards.
-class scoped_tz {
- public:
-  explicit scoped_tz(const char* value) {
-    if (const char* old = std::getenv("TZ")) saved_ = old;
-    if (value == nullptr) {
-      ::unsetenv("TZ");
-    } else {
-      ::setenv("TZ", value, 1);
-    }
-    ::tzset();
-  }
-  ~scoped_tz() {
-    if (saved_) {
-      ::setenv("TZ", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
-    ::tzset();
-  }
-  scoped_tz(const scoped_tz&) = delete;
-  scoped_tz& operator=(const scoped_tz&) = delete;
-
- private:
-  std::optional<std::string> saved_;
-};
+using scoped_tz = varnel_test::scoped_host_tz;
 
 std::string text(const timelib::clock_reading& r) {
   char buffer[96];

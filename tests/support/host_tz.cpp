@@ -7,7 +7,11 @@ namespace varnel_test {
 
 scoped_host_tz::scoped_host_tz(const char* posix_tz) {
   if (const char* previous = std::getenv("TZ")) previous_ = previous;
-  ::setenv("TZ", posix_tz, 1);
+  if (posix_tz == nullptr) {
+    ::unsetenv("TZ");
+  } else {
+    ::setenv("TZ", posix_tz, 1);
+  }
   ::tzset();
 }
 

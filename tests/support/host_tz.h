@@ -10,6 +10,7 @@ namespace varnel_test {
 
 class scoped_host_tz {
  public:
+  // A null value unsets TZ, so the C library reads /etc/localtime.
   explicit scoped_host_tz(const char* posix_tz);
   ~scoped_host_tz();
   scoped_host_tz(const scoped_host_tz&) = delete;
