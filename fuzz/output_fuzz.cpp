@@ -1,7 +1,8 @@
 // Fuzzes the output channel over a scripted descriptor: a sequence of prints
 // and flushes, with each write answered as the input says (taken whole, cut
 // short, refused with EPIPE, ENOSPC or EBADF, or interrupted by EINTR or
-// EAGAIN, which must be retried).
+// EAGAIN, which must be retried; the rest of a short write must be offered
+// next, and a write that takes nothing is a failure).
 //
 // The model is all text printed with each line feed turned into CR LF. Each
 // write must offer the model's next bytes, so what the descriptor received
@@ -48,6 +49,7 @@ struct descriptor_state {
   bool flushing;
   bool wait_expected;      // a write was refused for now
   std::size_t retry_size;  // size of a write that must come again, or 0
+  bool continuing;         // the next write is the rest of a short one
 };
 
 descriptor_state state{};
@@ -74,15 +76,18 @@ long scripted_write(int fd, const void* data, std::size_t size) {
   require(fd == fake_fd, "writes go to the channel's descriptor");
   require(!state.failed, "nothing is written after a failed write");
   require(!state.wait_expected, "a write refused for now waits before it is retried");
-  require(state.retry_size == 0 || size == state.retry_size, "an interrupted write is retried whole");
+  require(state.retry_size == 0 || size == state.retry_size,
+          "an interrupted write is retried whole, and a short one goes on with its rest");
   state.retry_size = 0;
+  const bool continuing = state.continuing;
+  state.continuing = false;
   const char* bytes = static_cast<const char*>(data);
   require(size <= 2 * varnel::output_buffer_size, "one write carries at most a buffer, doubled");
   require(state.received.size() + size <= state.model.size() &&
               std::memcmp(state.model.data() + state.received.size(), bytes, size) == 0,
           "each write continues the model text");
   const std::size_t buffered = size - line_feeds_in(bytes, size);  // the bytes as they were printed
-  if (!state.flushing) {
+  if (!state.flushing && !continuing) {
     const bool whole_buffer = buffered == varnel::output_buffer_size;
     if (state.mode == varnel::buffering::full) {
       require(whole_buffer, "full buffering writes whole buffers until the flush");
@@ -96,8 +101,13 @@ long scripted_write(int fd, const void* data, std::size_t size) {
     case 9:
     case 10: {
       const std::size_t taken = varnel_fuzz::take_u16(*state.input) % size;
+      if (taken == 0) {
+        state.failed = true;  // no progress
+        return 0;
+      }
       take_bytes(bytes, taken);
-      state.failed = true;
+      state.retry_size = size - taken;
+      state.continuing = true;
       return static_cast<long>(taken);
     }
     case 11:
@@ -268,6 +278,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run_flush(channel);  // as the program's end does
   require(state.model.compare(0, state.received.size(), state.received) == 0,
           "the descriptor received a prefix of the model");
-  require(!state.wait_expected && state.retry_size == 0, "no write is left half retried");
+  require(!state.wait_expected && state.retry_size == 0 && !state.continuing, "no write is left half done");
   return 0;
 }

@@ -16,25 +16,27 @@ struct change_days {
   std::int64_t end;
 };
 
-// Month, week and day of one side, each taken as the nearest value in range
-// as the library does for a record tzset() did not check.
+// One side's day. For a record tzset() did not check, the month is taken as
+// the nearest in range, as the library does, and any week and day go into
+// the formula as they are; the day is then the formula's sum cut to 32 bits.
 inline std::int64_t change_day(std::int64_t year, std::int32_t month_field, std::int32_t week_field,
                                std::int32_t day_field) {
   const std::int64_t month = std::clamp(month_field, 1, 12);
-  const std::int64_t week = std::clamp(week_field, -4, 4);
-  const std::int64_t day = week == 0 ? std::clamp(day_field, 1, 31) : std::clamp(day_field, 0, 6);
+  const std::int64_t week = week_field;
+  const std::int64_t day = day_field;
+  const auto in_32_bits = [](std::int64_t value) -> std::int64_t { return static_cast<std::int32_t>(value); };
 
   const std::int64_t first = day_of_year(year, month, 1);
-  if (week == 0) return first + day - 1;
+  if (week == 0) return in_32_bits(first + day - 1);
   if (week > 0) {
     const std::int64_t first_weekday = weekday_of_day(days_from_civil(year, month, 1));
     const std::int64_t first_sunday = first + (7 - first_weekday) % 7;
-    return first_sunday + 7 * (week - 1) + day;
+    return in_32_bits(first_sunday + 7 * (week - 1) + day);
   }
   const std::int64_t length = days_in_month(year, month);
   const std::int64_t last_weekday = weekday_of_day(days_from_civil(year, month, length));
   const std::int64_t last_sunday = first + length - 1 - last_weekday;
-  return last_sunday + 7 * (week + 1) + day;
+  return in_32_bits(last_sunday + 7 * (week + 1) + day);
 }
 
 inline change_days change_days_of(const timelib::tz_rules& rules, std::int64_t year) {

@@ -62,17 +62,28 @@ std::size_t translate_line_ends(const char* text, std::size_t size, char* out) {
   return written;
 }
 
-// One delivery is one write. A write interrupted before it wrote anything,
-// or refused only for now on a descriptor left non-blocking, is retried;
-// anything else that doesn't take every byte is a failure.
+// Delivers every byte, in as many writes as the system takes. A write may
+// take only part of a block (a pipe with little room, a terminal stopped and
+// continued); the rest is offered again from where it stopped, so no byte is
+// written twice. A write interrupted before it took anything is retried, and
+// one refused for now on a descriptor left non-blocking waits until the
+// descriptor can take more. Only a refusal, or a write that takes nothing,
+// is a failure.
 bool write_block(const output_channel& channel, const char* data, std::size_t size) {
-  for (;;) {
+  while (size > 0) {
     const long written = channel.system->write(channel.fd, data, size);
-    if (written >= 0) return static_cast<std::size_t>(written) == size;
+    if (written > 0) {
+      const auto taken = static_cast<std::size_t>(written);  // [1, size]
+      data += taken;
+      size -= taken;
+      continue;
+    }
+    if (written == 0) return false;
     if (errno == EINTR) continue;
     if ((errno == EAGAIN || errno == EWOULDBLOCK) && channel.system->wait_writable(channel.fd)) continue;
     return false;
   }
+  return true;
 }
 
 // Delivers the first `count` buffered bytes and keeps the rest. On failure
@@ -193,10 +204,14 @@ void flush(output_channel& channel) {
 output_channel standard_output;
 
 void open_standard_output() {
+  // A pipe whose reader has gone (SIGPIPE) and a file that has reached the
+  // process's size limit (SIGXFSZ) would end the program; ignored, each
+  // becomes what it is, a write that fails (EPIPE, EFBIG).
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  sigaction(SIGXFSZ, &ignore, nullptr);
   open_channel(standard_output, STDOUT_FILENO, buffering_for(STDOUT_FILENO), posix_output_system());
 }
 

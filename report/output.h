@@ -3,9 +3,10 @@
 //
 // What reaches the descriptor: every line feed becomes carriage return and
 // line feed at delivery (the buffer keeps the text as printed). A channel is
-// line buffered or fully buffered; see `buffering`. The first write that is
-// refused or takes fewer bytes than offered sets the error indicator: the
-// undelivered text is dropped and the channel writes nothing more.
+// line buffered or fully buffered; see `buffering`. A delivery the system
+// takes in parts is completed part by part. The first write that is refused,
+// or that takes nothing, sets the error indicator: the undelivered text is
+// dropped and the channel writes nothing more.
 //
 // The print knows two conversions, "%s" (a text; null prints "(null)") and
 // "%ld" (a signed 32-bit number). The format must be a string literal and
@@ -76,7 +77,8 @@ void flush(output_channel& channel);
 extern output_channel standard_output;
 
 // Sets up standard_output on descriptor 1. A write to a pipe whose reader has
-// gone becomes a failed write instead of a death by SIGPIPE.
+// gone, or past the process's file-size limit, becomes a failed write instead
+// of a death by SIGPIPE or SIGXFSZ.
 void open_standard_output();
 
 // The normal end of the program: delivers what standard output still holds.

@@ -1,5 +1,5 @@
 // Calendar conversion: gmtime() and localtime() against the C library over
-// the whole range, the worked examples, the edges of the range, the shared
+// the whole range, the changes of 1997 to the second, the edges of the range, the shared
 // result record, and the shifts that leave one day.
 
 #include <gtest/gtest.h>
@@ -76,13 +76,13 @@ class Localtime : public varnel_test::fresh_library {
   std::string local(timelib::time_t t) { return describe(timelib::localtime(&t)); }
 };
 
-TEST_F(Localtime, WorkedExampleUnderTheBuiltInRules) {
+TEST_F(Localtime, April1997UnderTheBuiltInRulesIsDaylightTimeAndWithoutADaylightNameIsNot) {
   EXPECT_EQ(local(861023107), reading(1997, 4, 14, 9, 5, 7, 1, 103, 2));
   use_tz("EST5");
   EXPECT_EQ(local(861023107), reading(1997, 4, 14, 8, 5, 7, 1, 103, -1));
 }
 
-TEST_F(Localtime, WorkedExampleUnderTheGermanRules) {
+TEST_F(Localtime, GermanChangesOf1997ToTheSecond) {
   use_tz("CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600");
   const struct {
     timelib::time_t t;

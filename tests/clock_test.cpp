@@ -58,7 +58,7 @@ struct reading_case {
   const char* universal;  // "none" when there is no time
 };
 
-TEST_F(Clock, WorkedExamplesUnderTheGermanRules) {
+TEST_F(Clock, GermanReadingsAroundThe1997ChangesAndTheRangesEnds) {
   use_tz("CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600");
   const reading_case cases[] = {
       {{1997, 1, 15, 13, 0, 0}, 853329600, "1997-01-15 12:00:00"},
@@ -84,7 +84,7 @@ TEST_F(Clock, WorkedExamplesUnderTheGermanRules) {
   }
 }
 
-TEST_F(Clock, WorkedExamplesUnderTheBuiltInRules) {
+TEST_F(Clock, BuiltInReadingsAroundThe1997ChangesAndTheEpoch) {
   const reading_case cases[] = {
       {{1997, 4, 14, 9, 5, 7}, 861023107, "1997-04-14 13:05:07"},
       {{1997, 4, 6, 1, 30, 0}, 860308200, "1997-04-06 06:30:00"},    // skipped
@@ -132,6 +132,10 @@ TEST_F(Clock, StoresExactlyWhatItReturnsThroughAPointer) {
   EXPECT_EQ(timelib::time(&stored), -1);
   EXPECT_EQ(stored, -1);
   EXPECT_EQ(timelib::time(nullptr), -1);
+}
+
+TEST_F(Clock, ANullReadingIsRefused) {
+  EXPECT_EQ(timelib::local_tm_to_time(nullptr), -1);
 }
 
 TEST_F(Clock, ReadingsFarOutsideTheRangeAreRefusedWithoutOverflow) {

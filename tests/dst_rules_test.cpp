@@ -41,12 +41,12 @@ class DstRules : public varnel_test::fresh_library {
   timelib::tz_rules rules_{};
 };
 
-TEST_F(DstRules, Year1997IsDescribedAsTheExamplesSay) {
+TEST_F(DstRules, Year1997StartsAfterDayNumber33968AndIsCommon) {
   EXPECT_EQ(describe(1997).base_day, 33968);
   EXPECT_EQ(describe(1997).leap, 0);
 }
 
-TEST_F(DstRules, WorkedExamplesOf1997) {
+TEST_F(DstRules, ChangeDaysOf1997ForTheBuiltInGermanAndSouthernRules) {
   const struct {
     const char* label;
     rule_fields rule;
@@ -127,24 +127,34 @@ TEST_F(DstRules, EveryRuleShapeInEveryYearAgreesWithTheStandardCalendar) {
   }
 }
 
-TEST_F(DstRules, FieldsOutsideWhatTzsetStoresAreTakenAsTheNearestValidOnes) {
+// A record built by hand may hold what tzset() never stores. The month alone
+// indexes a table and is taken as the nearest in range; the week and day go
+// into the formula as they are, and its sums wrap at 32 bits.
+TEST_F(DstRules, FieldsOutsideWhatTzsetStoresFollowTheFormulaAndOnlyTheMonthIsClamped) {
+  // In 2000 (a leap year) 1 April is day 91 and a Saturday, so the first
+  // Sunday is day 92; 1 October is day 274 and the last Sunday is day 302.
+  const auto wrapped = [](std::int64_t sum) { return static_cast<std::int32_t>(sum); };
   const struct {
+    const char* label;
     rule_fields stored;
-    rule_fields read_as;
+    std::int32_t start_day;
+    std::int32_t end_day;
   } cases[] = {
-      {{0, 1, 0, 0, 13, -1, 0, 0, 0}, {1, 1, 0, 0, 12, -1, 0, 0, 0}},
-      {{INT_MIN, INT_MAX, INT_MAX, 0, INT_MAX, INT_MIN, INT_MIN, 0, 0}, {1, 4, 6, 0, 12, -4, 0, 0, 0}},
-      {{4, 0, 0, 0, 10, 0, 99, 0, 0}, {4, 0, 1, 0, 10, 0, 31, 0, 0}},
-      {{4, 2, -5, 0, 10, -2, 7, 0, 0}, {4, 2, 0, 0, 10, -2, 6, 0, 0}},
+      {"months 0 and 13 read as 1 and 12", {0, 1, 0, 0, 13, -1, 0, 0, 0}, 1, 365},
+      {"week 5, and week -1 three days before its Sunday", {4, 5, 0, 0, 10, -1, -3, 0, 0}, 120, 299},
+      {"day 10 after the first Sunday, day 9 after the last", {4, 1, 10, 0, 10, -1, 9, 0, 0}, 102, 311},
+      {"day 0 and day 99 of the month", {4, 0, 0, 0, 10, 0, 99, 0, 0}, 90, 372},
+      {"weeks and days at the ends of 32 bits",
+       {4, INT32_MAX, INT32_MAX, 0, 10, INT32_MIN, INT32_MIN, 0, 0},
+       wrapped(92 + 7 * (std::int64_t{INT32_MAX} - 1) + INT32_MAX),
+       wrapped(302 + 7 * (std::int64_t{INT32_MIN} + 1) + INT32_MIN)},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.stored));
-    use(c.read_as);
-    const timelib::dst_change expected = timelib::dst_change_days(1, describe(2000).base_day);
+    SCOPED_TRACE(c.label);
     use(c.stored);
     const timelib::dst_change found = timelib::dst_change_days(1, describe(2000).base_day);
-    EXPECT_EQ(found.start_day, expected.start_day);
-    EXPECT_EQ(found.end_day, expected.end_day);
+    EXPECT_EQ(found.start_day, c.start_day);
+    EXPECT_EQ(found.end_day, c.end_day);
   }
 }
 

@@ -4,6 +4,7 @@
 // short, inflated or scrambled.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -481,7 +482,7 @@ TEST(ZoneFooter, AgreesWithTheCLibraryReadingTheSameString) {
   }
 }
 
-TEST(ZoneFooter, MakesTheFileUnusableWhenMalformed) {
+TEST(ZoneFooter, IsSetAsideWhenMalformedAndTheTypesServeAlone) {
   const char* const footers[] = {
       "AB0",                                 // name too short
       "<AB>0",                               // quoted name too short
@@ -515,10 +516,11 @@ TEST(ZoneFooter, MakesTheFileUnusableWhenMalformed) {
       "ABC99999999999",
       "ABC5\x80",  // a byte above 127
   };
-  const zone_block no_transitions = {{}, {}, {0}, {}};
+  // Without transitions, type 0 holds everywhere once the footer is set aside.
+  const zone_block no_transitions = {{}, {}, {1800}, {}};
   for (const char* footer : footers) {
     SCOPED_TRACE(footer);
-    EXPECT_EQ(offset_in(version_2_file(no_transitions, footer), 0), std::nullopt);
+    EXPECT_EQ(offset_in(version_2_file(no_transitions, footer), 0), 1800);
   }
 }
 
@@ -529,18 +531,6 @@ TEST(ZoneFooter, MakesTheFileUnusableWhenMalformed) {
 std::optional<std::int32_t> offset_in_exact_copy(const bytes& source, std::size_t size, std::int64_t instant) {
   const bytes copy(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(size));
   return offset_in(copy, instant);
-}
-
-TEST(MalformedZoneFile, EveryTruncationOfARealFileIsRefused) {
-  for (const char* zone : {"Europe/Berlin", "Africa/Casablanca", "right/Europe/Berlin", "UTC"}) {
-    SCOPED_TRACE(zone);
-    const bytes file = read_file(zoneinfo + zone);
-    if (file.empty()) continue;
-    ASSERT_NE(offset_in(file, 0), std::nullopt);
-    for (std::size_t size = 0; size < file.size(); ++size) {
-      ASSERT_EQ(offset_in_exact_copy(file, size, 1700000000), std::nullopt) << size << " bytes";
-    }
-  }
 }
 
 TEST(MalformedZoneFile, TruncatedVersion1FilesAreRefused) {
@@ -571,9 +561,40 @@ std::size_t second_header_at(const bytes& file) {
          count_at(file, 24) + count_at(file, 20);
 }
 
+// Where the footer starts: after the second header and its 64-bit block.
+std::size_t footer_at(const bytes& file) {
+  const std::size_t second = second_header_at(file);
+  const auto count = [&](std::size_t at) { return std::size_t{count_at(file, second + at)}; };
+  return second + 44 + count(32) * 9 + count(36) * 6 + count(40) + count(28) * 12 + count(24) + count(20);
+}
+
+// A cut inside the data makes the file unusable; a cut inside the footer
+// costs only the footer, and the transitions still give every instant they
+// cover.
+TEST(MalformedZoneFile, ATruncationIsRefusedInTheDataAndCostsOnlyTheFooterAfterIt) {
+  for (const char* zone : {"Europe/Berlin", "Africa/Casablanca", "right/Europe/Berlin", "UTC"}) {
+    SCOPED_TRACE(zone);
+    const bytes file = read_file(zoneinfo + zone);
+    if (file.empty()) continue;
+    const std::size_t data_end = footer_at(file);
+    ASSERT_LT(data_end, file.size());
+    const std::optional<std::int32_t> whole = offset_in(file, 1700000000);
+    ASSERT_NE(whole, std::nullopt);
+    for (std::size_t size = 0; size < file.size(); ++size) {
+      const auto expected = size < data_end ? std::nullopt : whole;
+      ASSERT_EQ(offset_in_exact_copy(file, size, 1700000000), expected) << size << " bytes";
+    }
+  }
+}
+
+// A count that runs past the file, or that breaks the rules between the
+// counts, makes the file unusable. A count one too large may instead only
+// move where the footer is looked for; the footer is then set aside, and
+// the transitions still give what the intact file gives.
 TEST(MalformedZoneFile, OversizedOrInconsistentHeaderCountsAreRefused) {
   const bytes file = read_file(zoneinfo + "Europe/Berlin");
   ASSERT_GT(file.size(), 44u);
+  const std::optional<std::int32_t> intact = offset_in(file, 1700000000);
   const std::size_t second_header = second_header_at(file);
   ASSERT_EQ(file[second_header], 'T');
   for (const std::size_t header : {std::size_t{0}, second_header}) {
@@ -583,7 +604,12 @@ TEST(MalformedZoneFile, OversizedOrInconsistentHeaderCountsAreRefused) {
                      std::to_string(value));
         bytes broken = file;
         put_32(broken, header + field, value);
-        EXPECT_EQ(offset_in(broken, 1700000000), std::nullopt);
+        const std::optional<std::int32_t> offset = offset_in(broken, 1700000000);
+        if (value >= 0x20000000u) {
+          EXPECT_EQ(offset, std::nullopt);
+        } else if (offset) {
+          EXPECT_EQ(offset, intact);
+        }
       }
     }
   }
@@ -615,17 +641,10 @@ TEST(MalformedZoneFile, BrokenStructureIsRefused) {
   bad_magic[0] = 'X';
   bytes bad_second_magic = version_2_file(good, "");
   bad_second_magic[second_header_at(bad_second_magic)] = 'X';
+  // A first header of version 2 or later promises 64-bit data, which a
+  // second header of version 1 contradicts.
   bytes second_header_says_version_1 = version_2_file(good, "");
   second_header_says_version_1[second_header_at(second_header_says_version_1) + 4] = 0;
-  bytes version_5 = version_2_file(good, "", '5');
-  bytes version_digit_1 = version_2_file(good, "", '1');
-  bytes no_footer = version_2_file(good, "");
-  no_footer.resize(no_footer.size() - 2);
-  bytes footer_without_end = version_2_file(good, "UTC0");
-  footer_without_end.pop_back();
-  bytes footer_without_start = version_2_file(good, "UTC0");
-  footer_without_start.erase(footer_without_start.end() - 6);
-
   const broken_case cases[] = {
       {"transition type out of range", version_2_file(type_out_of_range, "")},
       {"transition type out of range, version 1", version_1_file(type_out_of_range)},
@@ -639,11 +658,6 @@ TEST(MalformedZoneFile, BrokenStructureIsRefused) {
       {"bad magic", bad_magic},
       {"bad magic in the second header", bad_second_magic},
       {"second header of version 1", second_header_says_version_1},
-      {"version 5", version_5},
-      {"version '1'", version_digit_1},
-      {"footer missing", no_footer},
-      {"footer without closing newline", footer_without_end},
-      {"footer without opening newline", footer_without_start},
       {"empty input", bytes{}},
   };
   for (const broken_case& c : cases) {
@@ -654,6 +668,44 @@ TEST(MalformedZoneFile, BrokenStructureIsRefused) {
   EXPECT_FALSE(timelib::zone_offset_at(nullptr, 0, 0, untouched));
   EXPECT_FALSE(timelib::zone_offset_at(bad_magic.data(), bad_magic.size(), 0, untouched));
   EXPECT_EQ(untouched, 12345);
+}
+
+// Later versions only add to the format, and a damaged footer costs only
+// itself: the transitions are read as they stand, and past the last one its
+// type stays in force.
+TEST(MalformedZoneFile, AnUnknownVersionOrADamagedFooterKeepsTheTransitions) {
+  // The footer says +3 h, the last transition's type +2 h.
+  const zone_block good = three_eras;
+  const std::string footer = "<+03>-3";
+  bytes no_footer = version_2_file(good, footer);
+  no_footer.resize(footer_at(no_footer));
+  bytes footer_without_end = version_2_file(good, footer);
+  footer_without_end.pop_back();
+  bytes footer_without_start = version_2_file(good, footer);
+  footer_without_start.erase(footer_without_start.begin() +
+                             static_cast<std::ptrdiff_t>(footer_at(footer_without_start)));
+
+  const struct {
+    const char* label;
+    bytes file;
+    std::int32_t after_last;
+  } cases[] = {
+      {"version 5", version_2_file(good, footer, '5'), 10800},
+      {"version '1'", version_2_file(good, footer, '1'), 10800},
+      {"version 0xFF", version_2_file(good, footer, '\xff'), 10800},
+      {"footer missing", no_footer, 7200},
+      {"footer without closing newline", footer_without_end, 7200},
+      {"footer without opening newline", footer_without_start, 7200},
+      {"footer not understood", version_2_file(good, "<+03>-3 "), 7200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(offset_in(c.file, 0), -3600);
+    EXPECT_EQ(offset_in(c.file, 631152000), 3600);
+    EXPECT_EQ(offset_in(c.file, 946684799), 3600);
+    EXPECT_EQ(offset_in(c.file, 946684800), 7200);
+    EXPECT_EQ(offset_in(c.file, 4000000000), c.after_last);
+  }
 }
 
 // Random damage to real files: whatever comes back must be refused or a
@@ -783,6 +835,7 @@ class ZoneFileDirectory : public ::testing::Test {
   }
   void TearDown() override {
     for (const std::string& path : created_) ::unlink(path.c_str());
+    if (!created_fifo_.empty()) ::unlink(created_fifo_.c_str());
     ::rmdir(directory_.c_str());
   }
   std::string put(const std::string& name, const bytes& contents) {
@@ -792,6 +845,7 @@ class ZoneFileDirectory : public ::testing::Test {
     return path;
   }
   std::string directory_;
+  std::string created_fifo_;
 
  private:
   std::vector<std::string> created_;
@@ -813,15 +867,56 @@ TEST_F(ZoneFileDirectory, FallsBackToUtcWhenTheFileIsMissingUnreadableOrUnusable
   const std::int64_t t = 1700000000;
   const std::string utc = text(timelib::civil_reading(t, 0));
   bytes garbage(100, 'x');
+  // A FIFO with no writer would block an ordinary open for ever.
+  const std::string fifo = directory_ + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  created_fifo_ = fifo;
   const std::string cases[] = {
       directory_ + "/missing",
-      directory_,  // a directory: open works, read fails
+      directory_,  // a directory
       put("garbage", garbage),
       put("empty", {}),
+      fifo,
+      "/dev/zero",  // a device that never ends
   };
   for (const std::string& path : cases) {
     SCOPED_TRACE(path);
     EXPECT_EQ(text(timelib::read_host_clock_at(path.c_str(), t)), utc);
+  }
+}
+
+// The C library reads the same damaged files; where the transitions cover
+// the instant, both must say the same.
+TEST_F(ZoneFileDirectory, ReadsADamagedFooterLikeTheCLibraryWhereTheTransitionsReach) {
+  const bytes berlin = read_file(zoneinfo + "Europe/Berlin");
+  ASSERT_FALSE(berlin.empty());
+  const std::size_t footer = footer_at(berlin);
+  bytes cut = berlin;
+  cut.pop_back();
+  bytes unknown_version = berlin;
+  unknown_version[4] = '9';
+  unknown_version[second_header_at(unknown_version) + 4] = '9';
+  bytes not_understood(berlin.begin(), berlin.begin() + static_cast<std::ptrdiff_t>(footer));
+  for (const char c : std::string("\nCET-1CEST,M3.5.0,M10.5.0/3 \n"))
+    not_understood.push_back(static_cast<unsigned char>(c));
+  bytes no_opening_newline = berlin;
+  no_opening_newline.erase(no_opening_newline.begin() + static_cast<std::ptrdiff_t>(footer));
+
+  const struct {
+    const char* name;
+    const bytes& file;
+  } cases[] = {{"cut", cut},
+               {"unknown-version", unknown_version},
+               {"not-understood", not_understood},
+               {"no-opening-newline", no_opening_newline}};
+  for (const auto& c : cases) {
+    const std::string path = put(c.name, c.file);
+    const scoped_tz tz((":" + path).c_str());
+    // Every hour from 1900 to 2037, the last year this file's transitions reach.
+    for (std::int64_t t = utc_instant(1900, 1, 1); t < utc_instant(2037, 10, 1); t += 3600 * 29 + 13) {
+      ASSERT_EQ(text(timelib::read_host_clock_at(path.c_str(), t)), text(c_library_local(t).reading))
+          << c.name << " at " << t;
+    }
   }
 }
 

@@ -186,17 +186,43 @@ TEST_F(Channel, ARefusedWriteLosesTheTextAndStopsAllLaterOutput) {
   }
 }
 
-TEST_F(Channel, AShortWriteIsAFailureAndTheRestIsNeverDelivered) {
-  fake_.script = {{write_step::take_only, 3, 0}};
+TEST_F(Channel, AShortWriteIsFollowedByItsRestAndNothingIsWrittenTwice) {
+  fake_.script = {{write_step::take_only, 3, 0}, {write_step::take_only, 1, 0}};
   open(buffering::full);
   print_to(channel_, "abcdef\n");
   print_to(channel_, "more\n");
   varnel::flush(channel_);
+  EXPECT_EQ(fake_.delivered, (std::vector<std::string>{"abc", "d", "ef\r\nmore\r\n"}));
+  EXPECT_FALSE(channel_.failed);
+}
+
+TEST_F(Channel, AWriteThatTakesNothingIsAFailureAndTheRestIsNeverDelivered) {
+  fake_.script = {{write_step::take_only, 3, 0}, {write_step::take_only, 0, 0}};
+  open(buffering::full);
+  print_to(channel_, "abcdef\n");
+  varnel::flush(channel_);
   print_to(channel_, "after\n");
   varnel::flush(channel_);
-  EXPECT_EQ(fake_.attempts, 1);
+  EXPECT_EQ(fake_.attempts, 2);
   EXPECT_EQ(all_delivered(), "abc");
   EXPECT_TRUE(channel_.failed);
+}
+
+TEST_F(Channel, ARefusalAfterAShortWriteDropsTheRest) {
+  fake_.script = {{write_step::take_only, 2, 0}, {write_step::refuse, 0, EFBIG}};
+  open(buffering::line);
+  EXPECT_EQ(print_to(channel_, "line\n"), -1);
+  EXPECT_EQ(print_to(channel_, "next\n"), -1);
+  EXPECT_EQ(all_delivered(), "li");
+  EXPECT_EQ(fake_.attempts, 2);
+}
+
+TEST_F(Channel, AShortWriteOnANonBlockingDescriptorWaitsThenGoesOn) {
+  fake_.script = {{write_step::take_only, 2, 0}, {write_step::refuse, 0, EAGAIN}};
+  open(buffering::line);
+  EXPECT_EQ(print_to(channel_, "line\n"), 5);
+  EXPECT_EQ(fake_.waits, 1);
+  EXPECT_EQ(fake_.delivered, (std::vector<std::string>{"li", "ne\r\n"}));
 }
 
 TEST_F(Channel, AFailedFlushWritesNothingMore) {

@@ -2,6 +2,8 @@
 // program copes with standard output that can't be written.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -124,6 +126,38 @@ TEST(Report, OutputThatCantBeWrittenStillEndsWithStatusZeroAndNoMessage) {
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.errors, "");
   }
+}
+
+std::vector<std::string> environment_at(const std::string* tz, const std::string& clock);
+
+TEST(Report, AFileSizeLimitCutsTheReportWithoutEndingTheProgram) {
+  // Longer than the limit below, so the limit is met part-way through.
+  const std::string tz(3000, 'Z');
+  const program_result whole = run_varnel(&tz, standard_output_kind::file);
+  ASSERT_GT(whole.output.size(), 1024u);
+  for (const long limit : {0L, 1024L}) {
+    SCOPED_TRACE(limit);
+    const program_result run =
+        run_program(VARNEL_BINARY, {}, environment_with_tz(&tz), standard_output_kind::file, limit);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.output, whole.output.substr(0, static_cast<std::size_t>(limit)));
+  }
+}
+
+TEST(Report, ANonBlockingPipeReadSlowlyGetsEveryByteOnce) {
+  // 100,000 bytes with line feeds: each line feed doubles at delivery, so
+  // deliveries are near twice the buffer and the pipe runs full many times.
+  std::string tz;
+  while (tz.size() < 100000) tz += "0123456789abcdefghijklmnopqrstuvwxyz\n";
+  const std::vector<std::string> environment = environment_at(&tz, "1000000000");
+  const program_result to_file = run_program(VARNEL_BINARY, {}, environment, standard_output_kind::file);
+  const program_result slow = run_program(VARNEL_BINARY, {}, environment, standard_output_kind::slow_nonblocking_pipe);
+  EXPECT_EQ(slow.exit_status, 0);
+  EXPECT_EQ(slow.errors, "");
+  EXPECT_EQ(slow.output.size(), to_file.output.size());
+  EXPECT_TRUE(slow.output == to_file.output);
 }
 
 TEST(Report, HasTwentyThreeLines) {
@@ -286,6 +320,78 @@ INSTANTIATE_TEST_SUITE_P(
         report_case{
             "year_2038", german, {2038, 1, 1, 0, 0, 0}, "-1", "localtime = STD (null)", "gmtime    = UTC (null)"}),
     [](const auto& row) { return std::string(row.param.label); });
+
+// ---- the machine's zone file, replaced in a private mount namespace --------------
+
+bool can_make_mount_namespaces() {
+  return run_program("/usr/bin/unshare", {"--mount", "true"}, {"PATH=/usr/bin:/bin"}, standard_output_kind::pipe)
+             .exit_status == 0;
+}
+
+// varnel at a fixed instant with `zone_file` in place of /etc/localtime, seen
+// by this run alone. A run that hangs is ended after 20 seconds (status 124).
+program_result run_with_machine_zone(const std::string& zone_file, const std::string& tz, std::int64_t instant) {
+  return run_program("/usr/bin/timeout",
+                     {"20", "/usr/bin/unshare", "--mount", "/bin/sh", "-c",
+                      "mount --bind \"$0\" /etc/localtime && exec \"$1\"", zone_file, VARNEL_BINARY},
+                     environment_at(&tz, std::to_string(instant)), standard_output_kind::file);
+}
+
+class MachineZone : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!can_make_mount_namespaces()) GTEST_SKIP() << "no private mount namespace here (needs root)";
+    char pattern[] = "/tmp/report_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+  }
+  void TearDown() override {
+    for (const std::string& path : created_) ::unlink(path.c_str());
+    if (!directory_.empty()) ::rmdir(directory_.c_str());
+  }
+  std::string path_of(const std::string& name) {
+    created_.push_back(directory_ + "/" + name);
+    return created_.back();
+  }
+
+ private:
+  std::string directory_;
+  std::vector<std::string> created_;
+};
+
+// A FIFO with no writer would hold an ordinary open for ever. It is no zone
+// file: the clock reads universal time, and the whole report comes at once.
+TEST_F(MachineZone, AFifoInPlaceOfTheZoneFileReadsUniversalTime) {
+  const std::string fifo = path_of("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const program_result run = run_with_machine_zone(fifo, german, 1000000000);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.errors, "");
+  // 01:46:40 universal time on the clock, read as German daylight time.
+  EXPECT_EQ(run.output,
+            banner_stage_bytes(german) + clock_stage_bytes("999992800", "localtime = DST Sun Sep  9 01:46:40 2001\r\n",
+                                                           "gmtime    = UTC Sat Sep  8 23:46:40 2001\r\n"));
+}
+
+// A zone file whose footer lost its last byte still has its transitions,
+// which put Berlin in daylight time on this day, as the C library reads it.
+TEST_F(MachineZone, AZoneFileWithADamagedFooterIsReadByItsTransitions) {
+  std::string berlin(64 * 1024, '\0');
+  std::FILE* in = std::fopen("/usr/share/zoneinfo/Europe/Berlin", "rb");
+  ASSERT_NE(in, nullptr);
+  berlin.resize(std::fread(berlin.data(), 1, berlin.size(), in));
+  std::fclose(in);
+  ASSERT_FALSE(berlin.empty());
+  berlin.pop_back();
+  const std::string damaged = path_of("damaged");
+  std::ofstream(damaged, std::ios::binary) << berlin;
+  const program_result run = run_with_machine_zone(damaged, german, 1000000000);
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.output,
+            banner_stage_bytes(german) + clock_stage_bytes("1000000000", "localtime = DST Sun Sep  9 03:46:40 2001\r\n",
+                                                           "gmtime    = UTC Sun Sep  9 01:46:40 2001\r\n"));
+}
 
 TEST(ReportClock, AClockThatCantBeReadGivesMinusOneAndNoTexts) {
   const program_result run =

@@ -302,6 +302,26 @@ INSTANTIATE_TEST_SUITE_P(RejectedRules, Tzset,
 
 class TzsetAcrossCalls : public varnel_test::fresh_library {};
 
+// The fixture restores what the library set up at load; this pins it.
+TEST_F(TzsetAcrossCalls, AtLoadTheSettingsAreEst5EdtWithTheBuiltInRule) {
+  EXPECT_EQ(timelib::active_tz_rules, &timelib::builtin_tz_rules);
+  const timelib::tz_rules* const records[] = {&timelib::builtin_tz_rules, &timelib::working_tz_rules};
+  for (const timelib::tz_rules* rules : records) {
+    EXPECT_EQ(rules->utc_offset_minutes, 300);
+    EXPECT_STREQ(rules->std_name, "EST");
+    EXPECT_STREQ(rules->dst_name, "EDT");
+    EXPECT_STREQ(rules->utc_name, "UTC");
+    EXPECT_EQ(varnel_test::rule_of(*rules), builtin_rule);
+  }
+  EXPECT_EQ(timelib::working_tz_rules.std_name, timelib::working_std_name);
+  EXPECT_EQ(timelib::working_tz_rules.dst_name, timelib::working_dst_name);
+  EXPECT_EQ(timelib::timezone, 18000);
+  EXPECT_EQ(timelib::daylight, 1);
+  EXPECT_STREQ(timelib::tzname[0], "EST");
+  EXPECT_STREQ(timelib::tzname[1], "EDT");
+  EXPECT_NE(timelib::tzname[0], timelib::working_std_name);
+}
+
 TEST_F(TzsetAcrossCalls, ActiveRulesMoveToTheWorkingRecordOnTheFirstCall) {
   EXPECT_EQ(timelib::active_tz_rules, &timelib::builtin_tz_rules);
   set_tz("A");

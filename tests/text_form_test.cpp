@@ -13,7 +13,7 @@
 
 namespace {
 
-// Field order of the worked examples: sec, min, hour, mday, mon, year, wday.
+// Field order: sec, min, hour, mday, mon, year, wday.
 timelib::tm fields(int sec, int min, int hour, int mday, int mon, int year, int wday) {
   return {sec, min, hour, mday, mon, year, wday, 0, 0};
 }
@@ -27,7 +27,7 @@ std::string text_of(const timelib::tm& value) {
 
 class TextForm : public varnel_test::fresh_library {};
 
-TEST_F(TextForm, WorkedExamples) {
+TEST_F(TextForm, TwoDigitDaysBlankPaddedDaysAndAYearBefore1970) {
   EXPECT_EQ(text_of(fields(7, 5, 9, 14, 3, 97, 1)), "Mon Apr 14 09:05:07 1997\n");
   EXPECT_EQ(text_of(fields(0, 0, 0, 1, 0, 100, 6)), "Sat Jan  1 00:00:00 2000\n");
   EXPECT_EQ(text_of(fields(59, 59, 23, 31, 11, 69, 3)), "Wed Dec 31 23:59:59 1969\n");

@@ -49,7 +49,7 @@ static_assert(days_before_year(2000) == 10957);
 }  // namespace
 
 time_t local_tm_to_time(tm* reading) {
-  if (!normalise_month(*reading)) return -1;
+  if (reading == nullptr || !normalise_month(*reading)) return -1;
   const std::int64_t year = std::int64_t{reading->tm_year} + 1900;
   if (year < 1970 || year > 2037) return -1;
   const std::int32_t offset = local_utc_offset();

@@ -25,23 +25,31 @@ constexpr std::int32_t weekday_of(std::int32_t year_base_day, std::int32_t day_o
   return remainder < 0 ? remainder + 7 : remainder;  // [0, 6]
 }
 
+enum class rule_side { start, end };
+
 struct side_fields {
   std::int32_t month;  // [1, 12]
-  std::int32_t week;   // [-4, 4]
-  std::int32_t day;    // [1, 31] when week is 0, else [0, 6]
+  std::int32_t week;   // [-4, 4] from tzset(); any value from a record built by hand
+  std::int32_t day;    // [1, 31] when week is 0, else [0, 6]; likewise any value
 };
 
-// The month, week and day of one side of the active rule, each brought into
-// the range tzset() accepts; see dst_change_days().
+// The month, week and day of one side of the active rule. Only the month
+// is brought into range, as it alone indexes a table; see dst_change_days().
 side_fields read_side(rule_side side) {
   const tz_rules& rules = *active_tz_rules;
   const bool start = side == rule_side::start;
-  side_fields fields{};
-  fields.month = std::clamp(start ? rules.dst_start_month : rules.dst_end_month, 1, 12);
-  fields.week = std::clamp(start ? rules.dst_start_week : rules.dst_end_week, -4, 4);
-  const std::int32_t day = start ? rules.dst_start_day : rules.dst_end_day;
-  fields.day = fields.week == 0 ? std::clamp(day, 1, 31) : std::clamp(day, 0, 6);
-  return fields;
+  return {
+      std::clamp(start ? rules.dst_start_month : rules.dst_end_month, 1, 12),
+      start ? rules.dst_start_week : rules.dst_end_week,
+      start ? rules.dst_start_day : rules.dst_end_day,
+  };
+}
+
+// The rule's sums in 32-bit two's complement. With the ranges tzset()
+// accepts they never wrap; with any other week or day they wrap as the
+// formula's 32-bit arithmetic does, without undefined behaviour.
+constexpr std::int32_t wrapping_sum(std::int64_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
 }
 
 // Day of the year of the 1st of `month`.
@@ -49,38 +57,30 @@ constexpr std::int32_t first_of_month(std::int32_t month, std::int32_t leap) {
   return days_before_month[month - 1] + (month >= 3 ? leap : 0);
 }
 
-// d days after the w-th Sunday of the month, w in [1, 4].
-std::int32_t day_from_month_start(const side_fields& fields, std::int32_t leap, std::int32_t year_base_day) {
+// d days after the w-th Sunday of the month (w > 0).
+std::int32_t rule_day_from_month_start(const side_fields& fields, std::int32_t leap, std::int32_t year_base_day) {
   const std::int32_t first = first_of_month(fields.month, leap);
   const std::int32_t to_first_sunday = (7 - weekday_of(year_base_day, first)) % 7;  // [0, 6]
-  return first + to_first_sunday + 7 * (fields.week - 1) + fields.day;
+  return wrapping_sum(first + to_first_sunday + 7 * (std::int64_t{fields.week} - 1) + fields.day);
 }
 
-// d days after the |w|-th last Sunday of the month, w in [-4, -1].
-std::int32_t day_from_month_end(const side_fields& fields, std::int32_t leap, std::int32_t year_base_day) {
+// d days after the |w|-th last Sunday of the month (w < 0).
+std::int32_t rule_day_from_month_end(const side_fields& fields, std::int32_t leap, std::int32_t year_base_day) {
   const std::int32_t last = days_before_month[fields.month] + (fields.month >= 2 ? leap : 0) - 1;
   const std::int32_t last_sunday = last - weekday_of(year_base_day, last);
-  return last_sunday + 7 * (fields.week + 1) + fields.day;
+  return wrapping_sum(last_sunday + 7 * (std::int64_t{fields.week} + 1) + fields.day);
 }
 
 // Each side's fields are read once per conversion: this runs on every
 // local conversion, twice.
 std::int32_t change_day(rule_side side, std::int32_t leap, std::int32_t year_base_day) {
   const side_fields fields = read_side(side);
-  if (fields.week > 0) return day_from_month_start(fields, leap, year_base_day);
-  if (fields.week < 0) return day_from_month_end(fields, leap, year_base_day);
-  return first_of_month(fields.month, leap) + fields.day - 1;
+  if (fields.week > 0) return rule_day_from_month_start(fields, leap, year_base_day);
+  if (fields.week < 0) return rule_day_from_month_end(fields, leap, year_base_day);
+  return wrapping_sum(std::int64_t{first_of_month(fields.month, leap)} + fields.day - 1);
 }
 
 }  // namespace
-
-std::int32_t rule_day_from_month_start(rule_side side, std::int32_t leap, std::int32_t year_base_day) {
-  return day_from_month_start(read_side(side), leap, year_base_day);
-}
-
-std::int32_t rule_day_from_month_end(rule_side side, std::int32_t leap, std::int32_t year_base_day) {
-  return day_from_month_end(read_side(side), leap, year_base_day);
-}
 
 dst_change dst_change_days(std::int32_t leap, std::int32_t year_base_day) {
   return {change_day(rule_side::start, leap, year_base_day), change_day(rule_side::end, leap, year_base_day)};

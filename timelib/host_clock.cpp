@@ -4,6 +4,7 @@
 #include "timelib/host_clock.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -30,11 +31,20 @@ constexpr std::int64_t first_reading_second =
 constexpr std::int64_t last_reading_second =
     days_from_civil(std::numeric_limits<std::int32_t>::max(), 12, 31) * seconds_per_day + seconds_per_day - 1;
 
-int open_for_reading(const char* path) {
+// Opened without blocking, so that a FIFO or a device in the zone file's
+// place can't hold the program up; anything but a regular file is then
+// refused, before a byte is read.
+int open_regular_file(const char* path) {
   int descriptor = -1;
   do {
-    descriptor = ::open(path, O_RDONLY | O_CLOEXEC);
+    descriptor = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (descriptor < 0 && errno == EINTR);
+  if (descriptor < 0) return -1;
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    return -1;
+  }
   return descriptor;
 }
 
@@ -58,7 +68,7 @@ bool read_to_end(int descriptor, unsigned char* buffer, std::size_t room, std::s
 }
 
 bool read_zone_file(const char* path, unsigned char* buffer, std::size_t room, std::size_t& size) {
-  const int descriptor = open_for_reading(path);
+  const int descriptor = open_regular_file(path);
   if (descriptor < 0) return false;
   const bool read_whole = read_to_end(descriptor, buffer, room, size);
   // Not retried on EINTR: Linux has released the descriptor by then, and a

@@ -6,6 +6,7 @@
 // 64-bit data of a version 2, 3 or 4 file (the 32-bit data of a version 1
 // file) and, past the last transition, the POSIX TZ string in the file's
 // footer, including the version 3 forms (rule times from -167 to 167 hours).
+// A version byte after 4 is read as version 4: later versions only add.
 //
 // No exceptions, no heap: the zone file is read into a fixed buffer on the
 // stack, and a file that doesn't fit counts as unusable.
@@ -32,7 +33,9 @@ inline constexpr std::size_t zone_file_capacity = 16 * 1024;
 // Offset east of UT in seconds in force at `instant` (seconds since
 // 1970-01-01 UTC) under the zone whose TZif file contents are data[0..size).
 // False, with utc_offset_east untouched, when the data isn't a usable TZif
-// file: any count, index or footer that breaks the format makes it unusable.
+// file: any count or index that breaks the format makes it unusable. A footer
+// that can't be read costs only the footer: past the last transition, that
+// transition's type stays in force.
 //
 // A file with leap-second records (the right/ zones) counts `instant` with
 // leap seconds; the result then also takes away the leap seconds elapsed, so

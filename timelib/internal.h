@@ -60,22 +60,15 @@ struct dst_change {
   std::int32_t end_day;
 };
 
-enum class rule_side { start, end };
-
 // The year is described by `leap` (1 or 0) and `year_base_day`, the day
 // number (days since 1904-01-01) of 31 December of the year before.
 //
 // tzset() stores only rules whose month, week and day are in range. A record
-// built another way may hold anything; each of those three fields is then
-// taken as the nearest value in range, so no value reads outside
-// days_before_month or overflows.
+// built another way may hold anything: a month outside [1, 12] is taken as
+// the nearest month, as it indexes days_before_month; any week and day go
+// into the formula as they are, its sums wrapping at 32 bits (a week of
+// 10 names a day ten weeks on, past the month and perhaps the year).
 dst_change dst_change_days(std::int32_t leap, std::int32_t year_base_day);
-
-// The day named by a positive week selector: d days after the w-th Sunday.
-std::int32_t rule_day_from_month_start(rule_side side, std::int32_t leap, std::int32_t year_base_day);
-
-// The day named by a negative week selector: d days after the |w|-th last Sunday.
-std::int32_t rule_day_from_month_end(rule_side side, std::int32_t leap, std::int32_t year_base_day);
 
 // The daylight-saving state of `day_of_year` at `seconds` after its midnight
 // on the standard-time scale: dst_standard, dst_start_window, dst_in_force,

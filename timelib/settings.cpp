@@ -152,7 +152,7 @@ namespace {
 const char no_dst_name[] = "";
 
 // Copies up to three characters and a zero byte; returns how many were copied.
-std::size_t copy_name(char (&buffer)[4], const char* text) {
+std::size_t copy_zone_name(char (&buffer)[4], const char* text) {
   std::size_t copied = 0;
   while (copied < 3 && text[copied] != '\0') {
     buffer[copied] = text[copied];
@@ -186,7 +186,8 @@ const char* read_offset(const char* cursor, zone_offset& offset) {
   return cursor;
 }
 
-struct rule_side {
+// One change of time: its month, week, day and time of day.
+struct change_rule {
   std::int32_t month;
   std::int32_t week;
   std::int32_t day;
@@ -194,8 +195,8 @@ struct rule_side {
 };
 
 struct dst_rule {
-  rule_side start;
-  rule_side end;
+  change_rule start;
+  change_rule end;
   std::int32_t shift;
 };
 
@@ -210,7 +211,7 @@ bool read_field(const char*& cursor, std::int32_t& value) {
 }
 
 // side = ,month,week,day,time
-bool read_rule_side(const char*& cursor, rule_side& side) {
+bool read_change_rule(const char*& cursor, change_rule& side) {
   read_field(cursor, side.month);  // a missing month reads as 0 and fails
   if (side.month < 1 || side.month > 12) return false;
   if (!read_field(cursor, side.week) || side.week < -4 || side.week > 4) return false;
@@ -222,7 +223,7 @@ bool read_rule_side(const char*& cursor, rule_side& side) {
 
 // rule = side side ,shift <end of TZ>
 bool read_rule(const char* cursor, dst_rule& rule) {
-  return read_rule_side(cursor, rule.start) && read_rule_side(cursor, rule.end) && read_field(cursor, rule.shift) &&
+  return read_change_rule(cursor, rule.start) && read_change_rule(cursor, rule.end) && read_field(cursor, rule.shift) &&
          *cursor == '\0';
 }
 
@@ -242,8 +243,8 @@ void store_rule(const dst_rule& rule) {
 // An unset or empty TZ restores the built-in names and offset, but not the
 // rule fields: a rule stored by an earlier call stays in force.
 void apply_unset_tz() {
-  copy_name(working_std_name, "EST");
-  copy_name(working_dst_name, "EDT");
+  copy_zone_name(working_std_name, "EST");
+  copy_zone_name(working_dst_name, "EDT");
   working_tz_rules.utc_offset_minutes = 300;
   timezone = 18000;
   daylight = 1;
@@ -262,7 +263,7 @@ void tzset() {
   // One or two characters can't even name the zone: change nothing.
   if (value[1] == '\0' || value[2] == '\0') return;
 
-  copy_name(working_std_name, value);
+  copy_zone_name(working_std_name, value);
   tzname[0] = working_std_name;
 
   // A name alone reads as an offset of 0 with no daylight time: an empty
@@ -279,7 +280,7 @@ void tzset() {
     return;
   }
 
-  cursor += copy_name(working_dst_name, cursor);
+  cursor += copy_zone_name(working_dst_name, cursor);
   tzname[1] = working_dst_name;
   daylight = 1;
 

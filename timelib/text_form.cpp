@@ -23,7 +23,7 @@ constexpr std::size_t asctime_size = 26;
 // the table's 19 entries.
 constexpr char no_name[] = "??? ";
 
-void copy_name(char* to, std::int32_t entry, std::int32_t first_entry, std::int32_t entry_count) {
+void put_name_entry(char* to, std::int32_t entry, std::int32_t first_entry, std::int32_t entry_count) {
   const bool in_table = entry >= 0 && entry < entry_count;
   const char* name = in_table ? asctime_names + 4 * (first_entry + entry) : no_name;
   std::memcpy(to, name, 4);
@@ -51,8 +51,8 @@ char* asctime(const tm* value) {
   }
   char* text = asctime_buffer;
 
-  copy_name(text + 0, value->tm_wday, 0, 7);
-  copy_name(text + 4, value->tm_mon, 7, 12);
+  put_name_entry(text + 0, value->tm_wday, 0, 7);
+  put_name_entry(text + 4, value->tm_mon, 7, 12);
 
   const std::int32_t day_tens = value->tm_mday / 10;
   text[8] = day_tens == 0 ? ' ' : digit(day_tens);

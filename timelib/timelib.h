@@ -24,10 +24,12 @@
 // is one hour east of universal time, with daylight time one hour ahead from
 // the last Sunday in March at 02:00 to the last Sunday in October at 03:00.
 //
-// An unset or empty TZ means "EST5EDT" with daylight time from the first
-// Sunday in April at 01:00 to the last Sunday in October at 02:00. A rule that
-// fails any test is dropped whole: the names and offset before it still take
-// effect, and the rule fields keep what they held before.
+// An unset or empty TZ sets the names "EST" and "EDT" and five hours west,
+// and leaves the daylight-saving dates as they are: the built-in ones (the
+// first Sunday in April at 01:00 to the last Sunday in October at 02:00)
+// unless an earlier tzset() stored a rule of its own. A rule that fails any
+// test is dropped whole: the names and offset before it still take effect,
+// and the rule fields keep what they held before.
 //
 // Nothing here is thread-safe: the settings and the two result buffers are
 // process-wide and unguarded.
@@ -164,8 +166,8 @@ time_t time(time_t* destination);
 // takes the earlier, daylight-time instant and leaves dst_in_force; any other
 // value takes the daylight-time instant and leaves dst_end_window.
 //
-// -1 for a year outside 1970 to 2037, a result before the epoch, or fields so
-// far out of range that the sum leaves time_t.
+// -1 for a null pointer, a year outside 1970 to 2037, a result before the
+// epoch, or fields so far out of range that the sum leaves time_t.
 time_t local_tm_to_time(tm* reading);
 
 // The fixed 26-byte text form of a broken-down time:

@@ -44,7 +44,7 @@ constexpr std::size_t header_size = 44;
 constexpr std::size_t type_record_size = 6;
 
 struct tzif_header {
-  unsigned char version;  // 0 for version 1, else '2', '3' or '4'
+  unsigned char version;  // 0 for version 1; any other byte has the 64-bit data of version 2 on
   std::uint32_t ut_indicator_count;
   std::uint32_t standard_indicator_count;
   std::uint32_t leap_count;
@@ -57,8 +57,9 @@ bool read_header(const byte_span& file, std::size_t offset, tzif_header& header)
   if (!has_room(file, offset, header_size)) return false;
   const unsigned char* bytes = file.data + offset;
   if (bytes[0] != 'T' || bytes[1] != 'Z' || bytes[2] != 'i' || bytes[3] != 'f') return false;
+  // Versions after 1 only add to the format, so a version byte this reader
+  // doesn't know still has the data it knows how to read.
   header.version = bytes[4];
-  if (header.version != 0 && (header.version < '2' || header.version > '4')) return false;
   header.ut_indicator_count = big_endian_32(bytes + 20);
   header.standard_indicator_count = big_endian_32(bytes + 24);
   header.leap_count = big_endian_32(bytes + 28);
@@ -168,16 +169,18 @@ struct tzif_zone {
 };
 
 // "\n" TZ-string "\n" right after the 64-bit block. Bytes after it are
-// ignored, as later versions may add more.
-bool read_footer(const byte_span& file, std::size_t offset, tzif_zone& zone) {
-  if (!has_room(file, offset, 1) || file.data[offset] != '\n') return false;
+// ignored, as later versions may add more. A footer that is missing, cut
+// short or not understood leaves the zone without one: the transitions are
+// sound on their own, and past the last one its type stays in force.
+void read_footer(const byte_span& file, std::size_t offset, tzif_zone& zone) {
+  zone.has_footer_zone = false;
+  if (!has_room(file, offset, 1) || file.data[offset] != '\n') return;
   const unsigned char* begin = file.data + offset + 1;
   const unsigned char* file_end = file.data + file.size;
   const unsigned char* end = begin;
   while (end != file_end && *end != '\n') ++end;
-  if (end == file_end) return false;
-  zone.has_footer_zone = end != begin;
-  return !zone.has_footer_zone || posix_tz::parse_posix_zone(begin, end, zone.footer_zone);
+  if (end == file_end || end == begin) return;
+  zone.has_footer_zone = posix_tz::parse_posix_zone(begin, end, zone.footer_zone);
 }
 
 // Places the block that starts at `offset` after checking it fits the file.
@@ -203,8 +206,9 @@ bool parse_tzif(const byte_span& file, tzif_zone& zone) {
   tzif_header second{};
   if (!read_header(file, second_header_at, second) || second.version == 0) return false;
   const std::size_t block_at = second_header_at + header_size;
-  return read_block(file, block_at, second, 8, zone) &&
-         read_footer(file, block_at + static_cast<std::size_t>(data_block_length(second, 8)), zone);
+  if (!read_block(file, block_at, second, 8, zone)) return false;
+  read_footer(file, block_at + static_cast<std::size_t>(data_block_length(second, 8)), zone);
+  return true;
 }
 
 // How many transitions lie at or before `instant`.

@@ -8,21 +8,46 @@ namespace varnel_test {
 
 namespace {
 
-// The state every process starts with: the working record equal to the
-// built-in one but for its own name buffers, tzname at the constants.
+// The library's state as the process loaded it, taken before any test can
+// change it, so that each test starts from exactly what the library itself
+// sets up rather than from a copy of it written here.
+struct load_state {
+  const timelib::tz_rules* active;
+  timelib::tz_rules working;
+  char names[3][4];
+  std::int32_t timezone;
+  std::int32_t daylight;
+  const char* tzname[2];
+};
+
+load_state capture_load_state() {
+  load_state state{};
+  state.active = timelib::active_tz_rules;
+  state.working = timelib::working_tz_rules;
+  std::memcpy(state.names[0], timelib::working_std_name, 4);
+  std::memcpy(state.names[1], timelib::working_dst_name, 4);
+  std::memcpy(state.names[2], timelib::working_utc_name, 4);
+  state.timezone = timelib::timezone;
+  state.daylight = timelib::daylight;
+  state.tzname[0] = timelib::tzname[0];
+  state.tzname[1] = timelib::tzname[1];
+  return state;
+}
+
+// The library's globals are all constant-initialised, so they hold their
+// load values before this dynamic initialiser runs.
+const load_state at_load = capture_load_state();
+
 void reset_to_load_state() {
-  timelib::active_tz_rules = &timelib::builtin_tz_rules;
-  timelib::working_tz_rules = timelib::builtin_tz_rules;
-  timelib::working_tz_rules.std_name = timelib::working_std_name;
-  timelib::working_tz_rules.dst_name = timelib::working_dst_name;
-  timelib::working_tz_rules.utc_name = timelib::working_utc_name;
-  std::memcpy(timelib::working_std_name, "EST", 4);
-  std::memcpy(timelib::working_dst_name, "EDT", 4);
-  std::memcpy(timelib::working_utc_name, "UTC", 4);
-  timelib::timezone = 18000;
-  timelib::daylight = 1;
-  timelib::tzname[0] = timelib::builtin_tz_rules.std_name;
-  timelib::tzname[1] = timelib::builtin_tz_rules.dst_name;
+  timelib::active_tz_rules = at_load.active;
+  timelib::working_tz_rules = at_load.working;
+  std::memcpy(timelib::working_std_name, at_load.names[0], 4);
+  std::memcpy(timelib::working_dst_name, at_load.names[1], 4);
+  std::memcpy(timelib::working_utc_name, at_load.names[2], 4);
+  timelib::timezone = at_load.timezone;
+  timelib::daylight = at_load.daylight;
+  timelib::tzname[0] = at_load.tzname[0];
+  timelib::tzname[1] = at_load.tzname[1];
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tests/support/run_program.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,22 @@ std::string read_all(int fd) {
   }
 }
 
+// Reads in small bites with pauses between them, so the writer keeps finding
+// the pipe full.
+std::string read_slowly(int fd) {
+  std::string text;
+  char bite[512];
+  for (;;) {
+    const ssize_t got = ::read(fd, bite, sizeof bite);
+    if (got > 0) {
+      text.append(bite, static_cast<std::size_t>(got));
+      ::usleep(200);
+    } else if (got == 0 || errno != EINTR) {
+      return text;
+    }
+  }
+}
+
 std::string read_file_from_start(std::FILE* file) {
   ::lseek(::fileno(file), 0, SEEK_SET);
   return read_all(::fileno(file));
@@ -40,7 +57,8 @@ std::vector<char*> pointers_to(std::vector<std::string>& strings) {
 }  // namespace
 
 program_result run_program(const std::string& path, const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& environment, standard_output_kind kind) {
+                           const std::vector<std::string>& environment, standard_output_kind kind,
+                           long file_size_limit) {
   std::vector<std::string> argv_strings{path};
   argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
   std::vector<std::string> env_strings = environment;
@@ -50,9 +68,11 @@ program_result run_program(const std::string& path, const std::vector<std::strin
   std::FILE* errors = std::tmpfile();
   std::FILE* output_file = kind == standard_output_kind::file ? std::tmpfile() : nullptr;
   int pipe_ends[2] = {-1, -1};
-  if (kind == standard_output_kind::pipe || kind == standard_output_kind::broken_pipe) {
+  const bool slow_pipe = kind == standard_output_kind::slow_nonblocking_pipe;
+  if (kind == standard_output_kind::pipe || kind == standard_output_kind::broken_pipe || slow_pipe) {
     if (::pipe(pipe_ends) != 0) std::abort();
   }
+  if (slow_pipe && ::fcntl(pipe_ends[1], F_SETFL, O_NONBLOCK) != 0) std::abort();
   // Closing the reading end before the child exists leaves the pipe without
   // any reader, so the program's first write is sure to meet EPIPE.
   if (kind == standard_output_kind::broken_pipe) ::close(pipe_ends[0]);
@@ -60,8 +80,13 @@ program_result run_program(const std::string& path, const std::vector<std::strin
   const pid_t child = ::fork();
   if (child == 0) {
     ::dup2(::fileno(errors), STDERR_FILENO);
+    if (file_size_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     switch (kind) {
       case standard_output_kind::pipe:
+      case standard_output_kind::slow_nonblocking_pipe:
         ::dup2(pipe_ends[1], STDOUT_FILENO);
         ::close(pipe_ends[0]);
         ::close(pipe_ends[1]);
@@ -90,9 +115,9 @@ program_result run_program(const std::string& path, const std::vector<std::strin
   }
 
   program_result result;
-  if (kind == standard_output_kind::pipe) {
+  if (kind == standard_output_kind::pipe || slow_pipe) {
     ::close(pipe_ends[1]);
-    result.output = read_all(pipe_ends[0]);
+    result.output = slow_pipe ? read_slowly(pipe_ends[0]) : read_all(pipe_ends[0]);
     ::close(pipe_ends[0]);
   } else if (kind == standard_output_kind::broken_pipe) {
     ::close(pipe_ends[1]);

@@ -14,6 +14,9 @@ enum class standard_output_kind {
   closed,            // descriptor 1 not open at all
   broken_pipe,       // a pipe whose reader is gone before the program writes
   character_device,  // /dev/null, which the program takes for a terminal
+  // A pipe left non-blocking, as another process sharing it may leave it,
+  // read a little at a time so that it runs full while the program writes.
+  slow_nonblocking_pipe,
 };
 
 struct program_result {
@@ -23,7 +26,10 @@ struct program_result {
   std::string errors;    // standard error, always
 };
 
+// file_size_limit: when not negative, the largest file in bytes the program
+// may write (as "ulimit -f" sets it, but to the byte).
 program_result run_program(const std::string& path, const std::vector<std::string>& arguments,
-                           const std::vector<std::string>& environment, standard_output_kind kind);
+                           const std::vector<std::string>& environment, standard_output_kind kind,
+                           long file_size_limit = -1);
 
 }  // namespace varnel_test
