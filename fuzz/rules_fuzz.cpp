@@ -30,6 +30,7 @@
 // when the other instant shows r too; and a doubled reading asked for as
 // standard or as daylight time gives the later or the earlier instant.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -260,7 +261,11 @@ std::int64_t placed_seconds(const timelib::tz_rules& rules, varnel_fuzz::byte_re
   const std::uint8_t place = varnel_fuzz::take_byte(input);
   const std::int64_t year = 1970 + varnel_fuzz::take_byte(input) % 68;
   const std::int32_t delta = varnel_fuzz::take_i32(input);
-  const varnel_fuzz::change_days days = varnel_fuzz::change_days_of(rules, year);
+  varnel_fuzz::change_days days = varnel_fuzz::change_days_of(rules, year);
+  // A hand-made week or day may put a change millions of years away; near
+  // the year is all that can be placed, and all the calendar model reads.
+  days.start = std::clamp<std::int64_t>(days.start, -400, 800);
+  days.end = std::clamp<std::int64_t>(days.end, -400, 800);
   const std::int64_t year_start = varnel_fuzz::days_before_year(year) * day;
   switch (place % 3) {
     case 1:
