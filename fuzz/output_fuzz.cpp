@@ -125,11 +125,13 @@ long scripted_write(int fd, const void* data, std::size_t size) {
     case 14:
       errno = EINTR;
       state.retry_size = size;
+      state.continuing = continuing;  // the retry is still the rest of a short write
       return -1;
     case 15:
       errno = EAGAIN;
       state.wait_expected = true;
       state.retry_size = size;
+      state.continuing = continuing;
       return -1;
     default:
       take_bytes(bytes, size);
@@ -145,6 +147,7 @@ bool scripted_wait(int fd) {
   if (!ready) {
     state.failed = true;  // the refused write took nothing
     state.retry_size = 0;
+    state.continuing = false;
   }
   return ready;
 }
