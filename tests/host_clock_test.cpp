@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "tests/support/host_tz.h"
-#include "timelib/host_clock.h"
+#include "timelib/host/host_clock.h"
 
 namespace {
 

@@ -10,8 +10,6 @@
 
 namespace timelib {
 
-clock_source read_clock = read_host_clock;
-
 namespace {
 
 constexpr std::int64_t seconds_per_day = 86400;

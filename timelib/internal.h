@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "timelib/host_clock.h"
+#include "timelib/core/clock_reading.h"
 #include "timelib/timelib.h"
 
 namespace timelib {
@@ -97,14 +97,6 @@ extern tm* tm_buffer;
 // null, with `out` untouched, for a null pointer, -1, or a value minus offset
 // outside [0, 2147483647].
 tm* time_to_tm(const time_t* value, tm* out, std::int32_t offset, bool apply_dst, bool clock_reading);
-
-// ---- clock reading ---------------------------------------------------------
-
-// Where time() reads the machine's local date and time: read_host_clock
-// unless a test supplies a fixed reading, or none. False when there is no
-// reading to be had.
-using clock_source = bool (*)(clock_reading& reading);
-extern clock_source read_clock;
 
 // ---- text form -----------------------------------------------------------------
 

@@ -1,7 +1,7 @@
 // The machine's wall clock: the real-time clock read through the zone file
 // behind /etc/localtime.
 
-#include "timelib/host_clock.h"
+#include "timelib/host/host_clock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,17 +14,16 @@
 #include <cstdint>
 #include <limits>
 
-#include "timelib/gregorian.h"
+#include "timelib/core/civil.h"
 
 namespace timelib {
 namespace {
 
-using gregorian::civil_date;
-using gregorian::civil_from_days;
-using gregorian::days_from_civil;
-using gregorian::floor_div;
-using gregorian::seconds_per_day;
-using gregorian::seconds_per_hour;
+using civil::days_from_civil;
+using civil::floor_div;
+using civil::seconds_per_day;
+using civil::seconds_per_hour;
+using civil::split_days;
 
 constexpr std::int64_t first_reading_second =
     days_from_civil(std::numeric_limits<std::int32_t>::min(), 1, 1) * seconds_per_day;
@@ -90,7 +89,7 @@ clock_reading civil_reading(std::int64_t instant, std::int32_t utc_offset_east) 
 
   const std::int64_t days = floor_div(local, seconds_per_day);
   const std::int64_t second_of_day = local - days * seconds_per_day;
-  const civil_date date = civil_from_days(days);
+  const civil::civil_day date = split_days(days);
   return {
       static_cast<std::int32_t>(date.year),
       static_cast<std::int32_t>(date.month),
@@ -110,6 +109,8 @@ clock_reading read_host_clock_at(const char* zone_path, std::int64_t instant) {
   }
   return civil_reading(instant, offset_east);
 }
+
+clock_source read_clock = read_host_clock;
 
 bool read_host_clock(clock_reading& reading) {
   timespec now{};

@@ -1,24 +1,24 @@
 // The POSIX TZ grammar of a zone file's footer, and its daylight-saving rules.
 
-#include "timelib/posix_tz.h"
+#include "timelib/host/posix_tz.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 
-#include "timelib/gregorian.h"
+#include "timelib/core/civil.h"
 
 namespace timelib::posix_tz {
 namespace {
 
-using gregorian::civil_from_days;
-using gregorian::days_from_civil;
-using gregorian::days_in_month;
-using gregorian::floor_div;
-using gregorian::floor_mod;
-using gregorian::is_leap_year;
-using gregorian::seconds_per_day;
-using gregorian::weekday_from_days;
+using civil::days_from_civil;
+using civil::days_in_month;
+using civil::floor_div;
+using civil::floor_mod;
+using civil::is_leap_year;
+using civil::seconds_per_day;
+using civil::split_days;
+using civil::weekday_from_days;
 
 constexpr bool is_ascii_digit(unsigned char c) {
   return c >= '0' && c <= '9';
@@ -193,7 +193,7 @@ std::int64_t change_instant(const rule_date& date, std::int64_t year, std::int32
 // daylight time starts just as last year's ends (e.g. "0/0,J365/25") in
 // daylight time.
 bool daylight_time_at(const posix_zone& zone, std::int64_t instant) {
-  const std::int64_t year = civil_from_days(floor_div(instant, seconds_per_day)).year;
+  const std::int64_t year = split_days(floor_div(instant, seconds_per_day)).year;
   bool in_daylight_time = false;
   std::int64_t latest_change = std::numeric_limits<std::int64_t>::min();
   for (std::int64_t candidate = year - 2; candidate <= year + 1; ++candidate) {

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "timelib/gregorian.h"
-#include "timelib/host_clock.h"
-#include "timelib/posix_tz.h"
+#include "timelib/core/civil.h"
+#include "timelib/host/host_clock.h"
+#include "timelib/host/posix_tz.h"
 
 namespace timelib {
 namespace {
@@ -245,8 +245,7 @@ std::int32_t tzif_offset_at(const tzif_zone& zone, std::int64_t instant) {
       passed == block.transition_count && (passed == 0 || transition_time(block, passed - 1) < instant);
   std::int32_t offset = 0;
   if (after_last && zone.has_footer_zone) {
-    offset =
-        posix_tz::posix_zone_offset_at(zone.footer_zone, gregorian::same_moment_in_first_era(instant) - correction);
+    offset = posix_tz::posix_zone_offset_at(zone.footer_zone, civil::same_moment_in_first_era(instant) - correction);
   } else {
     offset = type_offset(block, passed == 0 ? 0 : block.transition_types[passed - 1]);
   }

@@ -15,17 +15,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace timelib {
+#include "timelib/core/clock_reading.h"
 
-// The machine's local date and time of day, as a wall clock shows it.
-struct clock_reading {
-  std::int32_t year;     // full year, e.g. 1997
-  std::int32_t month;    // [1, 12]
-  std::int32_t day;      // [1, 31]
-  std::int32_t hours;    // [0, 23]
-  std::int32_t minutes;  // [0, 59]
-  std::int32_t seconds;  // [0, 59]
-};
+namespace timelib {
 
 // The largest zone file read; real ones stay below 4 KiB.
 inline constexpr std::size_t zone_file_capacity = 16 * 1024;
@@ -49,8 +41,8 @@ bool zone_offset_at(const unsigned char* data, std::size_t size, std::int64_t in
 clock_reading civil_reading(std::int64_t instant, std::int32_t utc_offset_east);
 
 // The real clock: clock_gettime(CLOCK_REALTIME), then the zone of
-// /etc/localtime; UTC (offset 0) when /etc/localtime is missing, unreadable or
-// not a usable TZif file. False only if the clock itself can't be read.
+// /etc/localtime. It is what read_clock gives unless a test replaces it; UTC (offset 0) when /etc/localtime is missing,
+// unreadable or not a usable TZif file. False only if the clock itself can't be read.
 bool read_host_clock(clock_reading& reading);
 
 // read_host_clock with the zone file and the instant given, for tests: the
