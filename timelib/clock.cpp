@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "timelib/core/civil.h"
 #include "timelib/internal.h"
 #include "timelib/timelib.h"
 
@@ -12,7 +13,7 @@ namespace timelib {
 
 namespace {
 
-constexpr std::int64_t seconds_per_day = 86400;
+constexpr std::int64_t seconds_per_day = civil::seconds_per_day;
 
 // Brings tm_mon into [0, 11], carrying whole years into tm_year: -1 is
 // December of the year before, -12 January of the year before, -13 December
@@ -35,15 +36,6 @@ bool normalise_month(tm& reading) {
   return true;
 }
 
-// Days from 1970-01-01 to the 1st of January of `year`, in [1970, 2037].
-constexpr std::int32_t days_before_year(std::int32_t year) {
-  const std::int32_t leap_years = (year - 1) / 4 - 1969 / 4;  // 1972, 1976, ... before `year`
-  return 365 * (year - 1970) + leap_years;
-}
-static_assert(days_before_year(1970) == 0);
-static_assert(days_before_year(1973) == 3 * 365 + 1);
-static_assert(days_before_year(2000) == 10957);
-
 }  // namespace
 
 time_t local_tm_to_time(tm* reading) {
@@ -52,9 +44,8 @@ time_t local_tm_to_time(tm* reading) {
   if (year < 1970 || year > 2037) return -1;
   const std::int32_t offset = local_utc_offset();
 
-  const std::int32_t leap_day = reading->tm_mon >= 2 && reading->tm_year % 4 == 0 ? 1 : 0;
-  const std::int64_t days = days_before_year(static_cast<std::int32_t>(year)) + days_before_month[reading->tm_mon] +
-                            leap_day + std::int64_t{reading->tm_mday} - 1;
+  // The month is in [1, 12] now; the day may run past it and counts on.
+  const std::int64_t days = civil::days_from_civil(year, reading->tm_mon + 1, reading->tm_mday);
   // The reading as if it were standard time. Day, hour, minute and second
   // count on past their ranges; a sum that leaves time_t has no answer.
   std::int64_t t = days * seconds_per_day + std::int64_t{reading->tm_hour} * 3600 + std::int64_t{reading->tm_min} * 60 +

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "timelib/core/civil.h"
 #include "timelib/core/clock_reading.h"
 #include "timelib/timelib.h"
 
@@ -48,8 +49,8 @@ extern heap_request heap_allocate;
 // ---- daylight-saving rules --------------------------------------------------
 
 // Days of a common year before each month; entry 12 is the year's length.
-// From March on a leap year adds one.
-inline constexpr std::int32_t days_before_month[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+// From March on a leap year adds one. The calendar's own table.
+using civil::days_before_month;
 
 // The start and the end of daylight time as days of one year (from 0). Not
 // clamped to the year: a rule can name a day past the end of its month, and

@@ -102,6 +102,7 @@ constexpr civil_day split_days(std::int64_t days) {
   result.year = era * 400 + calendar_year_of_era;
   result.month = january_or_february ? month_from_march - 9 : month_from_march + 3;
   result.day = day_from_march - (153 * month_from_march + 2) / 5 + 1;
+  result.leap = leap;
   result.day_of_year = january_or_february ? day_from_march - 306 : day_from_march + 59 + leap;
   result.weekday = weekday_from_days(days);
   result.first_weekday = static_cast<std::int32_t>(floor_mod(result.weekday - result.day_of_year, 7));
@@ -115,6 +116,8 @@ static_assert(split_days(0).weekday == 4 && split_days(0).day_of_year == 0);
 static_assert(split_days(11016).month == 2 && split_days(11016).day == 29 && split_days(11016).day_of_year == 59);
 static_assert(split_days(days_from_civil(2000, 12, 31)).day_of_year == 365);
 static_assert(split_days(days_from_civil(1900, 12, 31)).day_of_year == 364);
+static_assert(split_days(days_from_civil(2000, 1, 1)).leap == 1 && split_days(days_from_civil(1900, 6, 1)).leap == 0);
+static_assert(split_days(days_from_civil(1976, 1, 1)).leap == 1 && split_days(days_from_civil(1977, 12, 31)).leap == 0);
 static_assert(split_days(days_from_civil(1, 1, 1)).first_weekday == 1);  // a Monday
 static_assert(split_days(-1).year == 1969 && split_days(-1).day_of_year == 364);
 
