@@ -168,6 +168,12 @@ class zone {
   // range that reader accepts.
   explicit zone(const detail::zone_settings& settings) noexcept;
 
+  // The state at `standard_seconds` on the standard-time scale: rules'
+  // standard, start_window or in_force; a clock reading may also be in the
+  // end window. Only for a zone with daylight time.
+  std::int32_t state_at(std::int64_t standard_seconds, bool clock_reading) const noexcept;
+  bool daylight_at(std::int64_t standard_seconds) const noexcept;
+
   detail::zone_settings settings_;
   std::int32_t standard_west_;  // seconds west that conversions use, [-86400, 86400]
   // The change days of every kind of year, worked out once: indexed by leap
