@@ -93,14 +93,18 @@ bool read_clock_time(text_cursor& text, std::int32_t max_hours, std::int32_t& se
 }
 
 // Either three or more letters, or "<...>" around three or more letters,
-// digits and signs. Only the offsets matter here, so the name is skipped.
-bool skip_zone_name(text_cursor& text) {
+// digits and signs.
+bool read_zone_name(text_cursor& text, zone_name& name) {
   std::size_t length = 0;
   if (accept(text, '<')) {
+    name.data = text.at;
     for (; is_quoted_name_char(peek(text)); ++text.at) ++length;
+    name.length = length;
     return length >= 3 && accept(text, '>');
   }
+  name.data = text.at;
   for (; is_ascii_alpha(peek(text)); ++text.at) ++length;
+  name.length = length;
   return length >= 3;
 }
 
@@ -137,11 +141,12 @@ bool read_rule_date(text_cursor& text, rule_date& date) {
 
 // std offset [dst [offset] [,start[/time],end[/time]]]
 bool parse_zone(text_cursor text, posix_zone& zone) {
-  if (!skip_zone_name(text) || !read_offset_east(text, zone.standard_offset_east)) return false;
+  zone.daylight_name = {text.end, 0};
+  if (!read_zone_name(text, zone.standard_name) || !read_offset_east(text, zone.standard_offset_east)) return false;
   zone.has_daylight_time = !at_end(text);
   if (!zone.has_daylight_time) return true;
 
-  if (!skip_zone_name(text)) return false;
+  if (!read_zone_name(text, zone.daylight_name)) return false;
   zone.daylight_offset_east = zone.standard_offset_east + 3600;
   if (!at_end(text) && peek(text) != ',' && !read_offset_east(text, zone.daylight_offset_east)) {
     return false;
@@ -211,6 +216,20 @@ bool daylight_time_at(const posix_zone& zone, std::int64_t instant) {
   return in_daylight_time;
 }
 
+// The first change after `instant` (at most 400 years past 1970, so that
+// every sum stays small): the years around it hold it, as above.
+std::int64_t next_change_in_first_era(const posix_zone& zone, std::int64_t instant) {
+  const std::int64_t year = split_days(floor_div(instant, seconds_per_day)).year;
+  std::int64_t next = std::numeric_limits<std::int64_t>::max();
+  for (std::int64_t candidate = year - 1; candidate <= year + 2; ++candidate) {
+    const std::int64_t end = change_instant(zone.daylight_end, candidate, zone.daylight_offset_east);
+    const std::int64_t start = change_instant(zone.daylight_start, candidate, zone.standard_offset_east);
+    if (end > instant && end < next) next = end;
+    if (start > instant && start < next) next = start;
+  }
+  return next;
+}
+
 }  // namespace
 
 bool parse_posix_zone(const unsigned char* begin, const unsigned char* end, posix_zone& zone) {
@@ -220,6 +239,23 @@ bool parse_posix_zone(const unsigned char* begin, const unsigned char* end, posi
 std::int32_t posix_zone_offset_at(const posix_zone& zone, std::int64_t instant) {
   if (!zone.has_daylight_time) return zone.standard_offset_east;
   return daylight_time_at(zone, instant) ? zone.daylight_offset_east : zone.standard_offset_east;
+}
+
+bool posix_zone_daylight_at(const posix_zone& zone, std::int64_t instant) {
+  return zone.has_daylight_time && daylight_time_at(zone, civil::same_moment_in_first_era(instant));
+}
+
+bool posix_zone_next_change(const posix_zone& zone, std::int64_t instant, std::int64_t& change) {
+  if (!zone.has_daylight_time) return false;
+  // The rules repeat every era: the answer is found in the first one and
+  // moved forward by the eras before the instant's own. Two eras of margin
+  // keep that sum inside 64 bits.
+  constexpr std::int64_t max_eras = std::numeric_limits<std::int64_t>::max() / civil::seconds_per_era - 2;
+  const std::int64_t eras = floor_div(instant, civil::seconds_per_era);
+  if (eras < -max_eras || eras > max_eras) return false;
+  const std::int64_t era_start = eras * civil::seconds_per_era;
+  change = era_start + next_change_in_first_era(zone, instant - era_start);
+  return true;
 }
 
 }  // namespace timelib::posix_tz

@@ -1,8 +1,9 @@
 // The POSIX TZ string at the end of a zone file: the rules that hold after
-// the file's last transition. Only the offsets matter here, so the zone names
-// are checked for their form and skipped.
+// the file's last transition. The clock needs only the offsets; the names are
+// kept, as spans of the text, for tools that show what a zone is called.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace timelib::posix_tz {
@@ -22,12 +23,21 @@ struct rule_date {
   std::int32_t time_of_day;  // seconds, in the local time in force before the change
 };
 
+// A zone name as written, without the "<" and ">" that quote it; it points
+// into the text that was parsed.
+struct zone_name {
+  const unsigned char* data;
+  std::size_t length;
+};
+
 struct posix_zone {
   std::int32_t standard_offset_east;
   bool has_daylight_time;
   std::int32_t daylight_offset_east;
   rule_date daylight_start;
   rule_date daylight_end;
+  zone_name standard_name;
+  zone_name daylight_name;  // empty without daylight time
 };
 
 // std offset [dst [offset] [,start[/time],end[/time]]] in [begin, end).
@@ -37,5 +47,15 @@ bool parse_posix_zone(const unsigned char* begin, const unsigned char* end, posi
 // Offset east of universal time at `instant` (seconds since 1970, no leap
 // seconds) under `zone`.
 std::int32_t posix_zone_offset_at(const posix_zone& zone, std::int64_t instant);
+
+// Whether daylight time is in force at `instant`; false without daylight time.
+bool posix_zone_daylight_at(const posix_zone& zone, std::int64_t instant);
+
+// The first instant after `instant` at which daylight time starts or ends,
+// in `change`. False, with `change` untouched, for a zone without daylight
+// time, or for an instant so far out (past 2^62 s) that the change can't be
+// counted in 64 bits. A change may leave the state as it was: a zone in
+// daylight time all year still names its start and end.
+bool posix_zone_next_change(const posix_zone& zone, std::int64_t instant, std::int64_t& change);
 
 }  // namespace timelib::posix_tz

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "timelib/core/civil.h"
 #include "timelib/host/host_clock.h"
 #include "timelib/host/posix_tz.h"
+#include "timelib/host/zone_file.h"
 
 namespace timelib {
 namespace {
@@ -82,28 +84,18 @@ bool counts_consistent(const tzif_header& header) {
          zero_or_types(header.standard_indicator_count);
 }
 
-// A data block whose length has been checked against the file.
-struct tzif_block {
-  std::size_t time_size;
-  std::size_t transition_count;
-  std::size_t type_count;
-  std::size_t leap_count;
-  const unsigned char* transition_times;
-  const unsigned char* transition_types;
-  const unsigned char* type_records;
-  const unsigned char* leap_records;
-};
-
 tzif_block locate_block(const unsigned char* start, const tzif_header& header, std::size_t time_size) {
   tzif_block block{};
   block.time_size = time_size;
   block.transition_count = header.transition_count;
   block.type_count = header.type_count;
   block.leap_count = header.leap_count;
+  block.designation_size = header.designation_size;
   block.transition_times = start;
   block.transition_types = block.transition_times + block.transition_count * time_size;
   block.type_records = block.transition_types + block.transition_count;
-  block.leap_records = block.type_records + block.type_count * type_record_size + header.designation_size;
+  block.designations = block.type_records + block.type_count * type_record_size;
+  block.leap_records = block.designations + block.designation_size;
   return block;
 }
 
@@ -162,17 +154,11 @@ bool block_usable(const tzif_block& block) {
   return transitions_usable(block) && types_usable(block) && leaps_usable(block);
 }
 
-struct tzif_zone {
-  tzif_block block;
-  bool has_footer_zone;  // false for version 1 and for an empty footer
-  posix_tz::posix_zone footer_zone;
-};
-
 // "\n" TZ-string "\n" right after the 64-bit block. Bytes after it are
 // ignored, as later versions may add more. A footer that is missing, cut
 // short or not understood leaves the zone without one: the transitions are
 // sound on their own, and past the last one its type stays in force.
-void read_footer(const byte_span& file, std::size_t offset, tzif_zone& zone) {
+void read_footer(const byte_span& file, std::size_t offset, zone_file& zone) {
   zone.has_footer_zone = false;
   if (!has_room(file, offset, 1) || file.data[offset] != '\n') return;
   const unsigned char* begin = file.data + offset + 1;
@@ -181,11 +167,12 @@ void read_footer(const byte_span& file, std::size_t offset, tzif_zone& zone) {
   while (end != file_end && *end != '\n') ++end;
   if (end == file_end || end == begin) return;
   zone.has_footer_zone = posix_tz::parse_posix_zone(begin, end, zone.footer_zone);
+  if (zone.has_footer_zone) zone.footer_text = {begin, static_cast<std::size_t>(end - begin)};
 }
 
 // Places the block that starts at `offset` after checking it fits the file.
 bool read_block(const byte_span& file, std::size_t offset, const tzif_header& header, std::size_t time_size,
-                tzif_zone& zone) {
+                zone_file& zone) {
   if (!counts_consistent(header) || !has_room(file, offset, data_block_length(header, time_size))) {
     return false;
   }
@@ -193,10 +180,11 @@ bool read_block(const byte_span& file, std::size_t offset, const tzif_header& he
   return block_usable(zone.block);
 }
 
-bool parse_tzif(const byte_span& file, tzif_zone& zone) {
+bool parse_tzif(const byte_span& file, zone_file& zone) {
   tzif_header first{};
   if (!read_header(file, 0, first)) return false;
   zone.has_footer_zone = false;
+  zone.footer_text = {file.data, 0};
   if (first.version == 0) return read_block(file, header_size, first, 4, zone);
 
   // Only skipped: a version 2+ writer may leave the 32-bit block nearly empty.
@@ -235,30 +223,75 @@ std::int32_t leap_correction_at(const tzif_block& block, std::int64_t instant) {
   return correction;
 }
 
+// The name at `index` of the designations, up to its zero byte.
+posix_tz::zone_name designation(const tzif_block& block, std::size_t index) {
+  if (index >= block.designation_size) return {block.designations, 0};
+  const unsigned char* begin = block.designations + index;
+  std::size_t length = 0;
+  while (index + length < block.designation_size && begin[length] != 0) ++length;
+  return {begin, length};
+}
+
+zone_type type_record(const tzif_block& block, std::size_t type) {
+  const unsigned char* record = block.type_records + type * type_record_size;
+  return {signed_32(record), record[4] != 0, designation(block, record[5])};
+}
+
 // Before the first transition time type 0 applies; after the last one, the
 // footer's rules when there are any, else the last transition's type.
-std::int32_t tzif_offset_at(const tzif_zone& zone, std::int64_t instant) {
+zone_type tzif_type_at(const zone_file& zone, std::int64_t instant) {
   const tzif_block& block = zone.block;
   const std::int32_t correction = leap_correction_at(block, instant);
   const std::size_t passed = transitions_passed(block, instant);
   const bool after_last =
       passed == block.transition_count && (passed == 0 || transition_time(block, passed - 1) < instant);
-  std::int32_t offset = 0;
+  zone_type type{};
   if (after_last && zone.has_footer_zone) {
-    offset = posix_tz::posix_zone_offset_at(zone.footer_zone, civil::same_moment_in_first_era(instant) - correction);
+    const posix_tz::posix_zone& footer = zone.footer_zone;
+    const std::int64_t moment = civil::same_moment_in_first_era(instant) - correction;
+    type.utc_offset_east = posix_tz::posix_zone_offset_at(footer, moment);
+    type.is_daylight = posix_tz::posix_zone_daylight_at(footer, moment);
+    type.name = type.is_daylight ? footer.daylight_name : footer.standard_name;
   } else {
-    offset = type_offset(block, passed == 0 ? 0 : block.transition_types[passed - 1]);
+    type = type_record(block, passed == 0 ? 0 : block.transition_types[passed - 1]);
   }
-  return offset - correction;
+  type.utc_offset_east -= correction;
+  return type;
 }
 
 }  // namespace
 
 bool zone_offset_at(const unsigned char* data, std::size_t size, std::int64_t instant, std::int32_t& utc_offset_east) {
   if (data == nullptr) return false;
-  tzif_zone zone{};
+  zone_file zone{};
   if (!parse_tzif({data, size}, zone)) return false;
-  utc_offset_east = tzif_offset_at(zone, instant);
+  utc_offset_east = tzif_type_at(zone, instant).utc_offset_east;
+  return true;
+}
+
+bool parse_zone_file(const unsigned char* data, std::size_t size, zone_file& zone) {
+  return data != nullptr && parse_tzif({data, size}, zone);
+}
+
+zone_type zone_type_at(const zone_file& zone, std::int64_t instant) {
+  return tzif_type_at(zone, instant);
+}
+
+bool next_zone_change(const zone_file& zone, std::int64_t instant, std::int64_t& change) {
+  const tzif_block& block = zone.block;
+  const std::size_t passed = transitions_passed(block, instant);
+  if (passed < block.transition_count) {
+    change = transition_time(block, passed);
+    return true;
+  }
+  if (!zone.has_footer_zone) return false;
+  // The footer counts no leap seconds; past the last transition the
+  // correction no longer changes, so it moves the answer as a whole.
+  const std::int32_t correction = leap_correction_at(block, instant);
+  if (instant < std::numeric_limits<std::int64_t>::min() + max_leap_correction) return false;
+  std::int64_t footer_change = 0;
+  if (!posix_tz::posix_zone_next_change(zone.footer_zone, instant - correction, footer_change)) return false;
+  change = footer_change + correction;
   return true;
 }
 
