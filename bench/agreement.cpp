@@ -1,10 +1,16 @@
 #include "bench/agreement.h"
 
+#include <date/tz.h>
+
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
 #include "bench/bench_inputs.h"
+#include "bench/zone_inputs.h"
+#include "bench/zones.h"
 #include "timelib/timelib.h"
+#include "timelib/zone.h"
 
 namespace varnel_bench {
 
@@ -22,6 +28,23 @@ std::string differs_at(const char* operation, const std::string& input) {
 
 std::string instant(std::time_t t) {
   return "time " + std::to_string(t);
+}
+
+std::string differs_at(const char* operation, const char* other, const std::string& input) {
+  return std::string(operation) + ": the zone value and " + other + " differ at " + input;
+}
+
+// A broken-down local time as seconds on the local time line, counted with
+// std::chrono's calendar.
+std::chrono::local_seconds local_time_of(const std::tm& tm) {
+  using namespace std::chrono;
+  const year_month_day date{year{tm.tm_year + 1900}, month{static_cast<unsigned>(tm.tm_mon + 1)},
+                            day{static_cast<unsigned>(tm.tm_mday)}};
+  return local_days{date} + hours{tm.tm_hour} + minutes{tm.tm_min} + seconds{tm.tm_sec};
+}
+
+date::local_seconds date_local(std::chrono::local_seconds local) {
+  return date::local_seconds{local.time_since_epoch()};
 }
 
 }  // namespace
@@ -74,6 +97,45 @@ std::string asctime_disagreement() {
     char host[26];
     if (ours == nullptr || asctime_r(&in.libc_records[i], host) == nullptr || std::strcmp(ours, host) != 0) {
       return differs_at("asctime", instant(in.libc_times[i]));
+    }
+  }
+  return {};
+}
+
+std::string to_local_disagreement() {
+  const zone_inputs& in = zone_value_inputs();
+  const timelib::zone& ours = german_zone_value();
+  const date::time_zone* berlin = german_date_zone();
+  for (std::size_t i = 0; i < input_count; ++i) {
+    const timelib::local_time_info local = ours.to_local(in.instants[i]);
+    const bool daylight =
+        local.state == timelib::daylight_state::start_window || local.state == timelib::daylight_state::in_force;
+    std::tm host{};
+    if (localtime_r(&in.libc_instants[i], &host) == nullptr || local_time_of(host) != local.time ||
+        host.tm_gmtoff != local.offset.count() || (host.tm_isdst > 0) != daylight) {
+      return differs_at("to_local", "the C library", instant(in.libc_instants[i]));
+    }
+    if (berlin->to_local(in.instants[i]) != date_local(local.time)) {
+      return differs_at("to_local", "the date library", instant(in.libc_instants[i]));
+    }
+  }
+  return {};
+}
+
+std::string to_sys_disagreement() {
+  const zone_inputs& in = zone_value_inputs();
+  const timelib::zone& ours = german_zone_value();
+  const date::time_zone* berlin = german_date_zone();
+  for (std::size_t i = 0; i < input_count; ++i) {
+    const std::chrono::sys_seconds instant = ours.to_sys(in.readings[i], timelib::choose::earliest);
+    std::tm host = in.libc_readings[i];
+    if (std::mktime(&host) != instant.time_since_epoch().count()) {
+      return differs_at("to_sys", "the C library", "reading " + std::to_string(i));
+    }
+    const date::local_seconds reading = date_local(in.readings[i]);
+    if (berlin->get_info(reading).result != date::local_info::unique ||
+        berlin->to_sys(reading, date::choose::earliest) != instant) {
+      return differs_at("to_sys", "the date library", "reading " + std::to_string(i));
     }
   }
   return {};

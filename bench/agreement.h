@@ -24,4 +24,16 @@ std::string local_tm_to_time_disagreement();
 // asctime() against asctime_r: the whole text.
 std::string asctime_disagreement();
 
+// The zone value's to_local() against localtime_r and the date library's
+// to_local(), all three under the German rules (zones.h) on the inputs of
+// zone_inputs.h: the local time, and against the C library also the offset
+// and whether daylight time is in force. Needs the C library in the German
+// zone.
+std::string to_local_disagreement();
+
+// The zone value's to_sys() against mktime and the date library's to_sys(),
+// on local readings that only one instant shows: the instant. Needs the C
+// library in the German zone.
+std::string to_sys_disagreement();
+
 }  // namespace varnel_bench

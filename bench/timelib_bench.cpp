@@ -6,11 +6,17 @@
 // give the same answers on those inputs (agreement.h); a pair that disagrees
 // is marked failed and the program exits with status 1.
 //
+// The zone value's conversions, to_local and to_sys, are timed three ways:
+// <operation>/zone, <operation>/libc and <operation>/date, the last through
+// the date library's reading of the system's zone files (zone_inputs.h).
+//
 // Per iteration both sides do the same work: pick the next input with a
 // mask, make one call, and keep its result from being optimised away.
 
 #include <benchmark/benchmark.h>
+#include <date/tz.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -18,9 +24,11 @@
 
 #include "bench/agreement.h"
 #include "bench/bench_inputs.h"
+#include "bench/zone_inputs.h"
 #include "bench/zones.h"
 #include "timelib/internal.h"
 #include "timelib/timelib.h"
+#include "timelib/zone.h"
 
 namespace {
 
@@ -161,6 +169,73 @@ void tzset_libc(benchmark::State& state) {
   }
 }
 
+// ---- the zone value: universal to local time ---------------------------------------
+
+// Only the C library's side needs the zone set; the other two hold theirs.
+void to_local_zone(benchmark::State& state) {
+  varnel_bench::use_libc_zone(varnel_bench::german_value_zone);
+  if (!sides_agree(state, varnel_bench::to_local_disagreement())) return;
+  const timelib::zone& german = varnel_bench::german_zone_value();
+  const auto& instants = varnel_bench::zone_value_inputs().instants;
+  std::size_t next = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(german.to_local(instants[next++ & input_mask]));
+}
+
+void to_local_libc(benchmark::State& state) {
+  varnel_bench::use_libc_zone(varnel_bench::german_value_zone);
+  if (!sides_agree(state, varnel_bench::to_local_disagreement())) return;
+  const auto& instants = varnel_bench::zone_value_inputs().libc_instants;
+  std::tm out{};
+  std::size_t next = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(localtime_r(&instants[next++ & input_mask], &out));
+}
+
+void to_local_date(benchmark::State& state) {
+  varnel_bench::use_libc_zone(varnel_bench::german_value_zone);
+  if (!sides_agree(state, varnel_bench::to_local_disagreement())) return;
+  const date::time_zone* berlin = varnel_bench::german_date_zone();
+  const auto& instants = varnel_bench::zone_value_inputs().instants;
+  std::size_t next = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(berlin->to_local(instants[next++ & input_mask]));
+}
+
+// ---- the zone value: local to universal time ---------------------------------------
+
+void to_sys_zone(benchmark::State& state) {
+  varnel_bench::use_libc_zone(varnel_bench::german_value_zone);
+  if (!sides_agree(state, varnel_bench::to_sys_disagreement())) return;
+  const timelib::zone& german = varnel_bench::german_zone_value();
+  const auto& readings = varnel_bench::zone_value_inputs().readings;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(german.to_sys(readings[next++ & input_mask], timelib::choose::earliest));
+  }
+}
+
+// mktime rewrites its argument, so each iteration converts a fresh copy.
+void to_sys_libc(benchmark::State& state) {
+  varnel_bench::use_libc_zone(varnel_bench::german_value_zone);
+  if (!sides_agree(state, varnel_bench::to_sys_disagreement())) return;
+  const auto& readings = varnel_bench::zone_value_inputs().libc_readings;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    std::tm reading = readings[next++ & input_mask];
+    benchmark::DoNotOptimize(std::mktime(&reading));
+  }
+}
+
+void to_sys_date(benchmark::State& state) {
+  varnel_bench::use_libc_zone(varnel_bench::german_value_zone);
+  if (!sides_agree(state, varnel_bench::to_sys_disagreement())) return;
+  const date::time_zone* berlin = varnel_bench::german_date_zone();
+  const auto& readings = varnel_bench::zone_value_inputs().readings;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const date::local_seconds reading{readings[next++ & input_mask].time_since_epoch()};
+    benchmark::DoNotOptimize(berlin->to_sys(reading, date::choose::earliest));
+  }
+}
+
 void register_pairs() {
   benchmark::RegisterBenchmark("gmtime/timelib", gmtime_timelib);
   benchmark::RegisterBenchmark("gmtime/libc", gmtime_libc);
@@ -174,6 +249,12 @@ void register_pairs() {
   benchmark::RegisterBenchmark("asctime/libc", asctime_libc);
   benchmark::RegisterBenchmark("tzset/timelib", tzset_timelib);
   benchmark::RegisterBenchmark("tzset/libc", tzset_libc);
+  benchmark::RegisterBenchmark("to_local/zone", to_local_zone);
+  benchmark::RegisterBenchmark("to_local/libc", to_local_libc);
+  benchmark::RegisterBenchmark("to_local/date", to_local_date);
+  benchmark::RegisterBenchmark("to_sys/zone", to_sys_zone);
+  benchmark::RegisterBenchmark("to_sys/libc", to_sys_libc);
+  benchmark::RegisterBenchmark("to_sys/date", to_sys_date);
 }
 
 }  // namespace

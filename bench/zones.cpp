@@ -1,5 +1,8 @@
 #include "bench/zones.h"
 
+#include <date/tz.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
@@ -33,6 +36,23 @@ void use_timelib_zone(const zone_pair& zone) {
 void use_libc_zone(const zone_pair& zone) {
   setenv("TZ", zone.posix_value, 1);
   tzset();
+}
+
+const timelib::zone& german_zone_value() {
+  static const timelib::zone parsed = [] {
+    timelib::parsed_zone read = timelib::parse_zone(german_rules);
+    if (!read.problems.empty()) {
+      std::fprintf(stderr, "parse_zone(\"%s\"): %s\n", german_rules, read.problems.front().message.c_str());
+      std::exit(1);
+    }
+    return read.value;
+  }();
+  return parsed;
+}
+
+const date::time_zone* german_date_zone() {
+  static const date::time_zone* const found = date::locate_zone(german_zone_file);
+  return found;
 }
 
 }  // namespace varnel_bench

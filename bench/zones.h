@@ -4,6 +4,12 @@
 
 #include <vector>
 
+#include "timelib/zone.h"
+
+namespace date {
+class time_zone;
+}  // namespace date
+
 namespace varnel_bench {
 
 // One zone as a TZ environment entry for timelib and as a POSIX TZ value for
@@ -21,6 +27,22 @@ inline constexpr zone_pair builtin_spelled_out_zone{"TZ=EST5EDT,4,1,0,3600,10,-1
                                                     "EST5EDT,M4.1.0/1,M10.5.0/2"};
 
 inline constexpr zone_pair german_zone{"TZ=CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600", "CET-1CDT,M3.5.0/2,M10.5.0/3"};
+
+// The German rules once more for the zone value's benchmarks, which compare
+// three libraries: as a value of timelib's grammar, as a POSIX TZ value for
+// the C library, and as the zone file the date library reads. The file
+// agrees with the rules from 1996 on.
+inline constexpr const char* german_rules = "CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600";
+inline constexpr zone_pair german_value_zone{"TZ=CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600",
+                                             "CET-1CEST,M3.5.0/2,M10.5.0/3"};
+inline constexpr const char* german_zone_file = "Europe/Berlin";
+
+// parse_zone(german_rules), made once; exits when the value has problems.
+const timelib::zone& german_zone_value();
+
+// The date library's Europe/Berlin, from the system's zone files; loads
+// the library's zone list on first use.
+const date::time_zone* german_date_zone();
 
 // The process environment less any TZ entry, then `tz_entry` unless it is
 // null: a null-terminated list as fill_environment_table takes it. The same
