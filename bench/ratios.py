@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""The medians of the timelib_bench pairs and the ratio timelib/libc of each.
+"""The medians of the timelib_bench pairs and the ratios of timelib to its peers.
 
-Reads Google Benchmark's JSON output (a file, or standard input), prints a
-Markdown table of the medians and ratios, and exits with status 1 if a ratio
-exceeds its target or a pair is missing or failed. With
+Each operation has timelib's side, <operation>/timelib or, for the zone
+value, <operation>/zone, and the C library's, <operation>/libc; the zone
+value's operations also <operation>/date, the date library. Reads Google
+Benchmark's JSON output (a file, or standard input), prints a Markdown table
+of the medians and of timelib's ratio to each peer, and exits with status 1
+if a ratio exceeds its target or a side is missing or failed. With
 --benchmark_repetitions=N --benchmark_report_aggregates_only=true the
 benchmark's own medians are used; without repetitions, the median of the
 runs given.
@@ -18,8 +21,32 @@ import json
 import statistics
 import sys
 
-DEFAULT_TARGET = 0.5
-TARGETS = {"asctime": 0.1}
+
+
+def kept(ratio, earlier_target):
+    """The target of an operation that must keep the ratio it had before the
+    zone value came (docs/performance.md, measured on commit d70657f): that
+    ratio and a tenth for the spread of a shared machine, and never more than
+    its earlier target."""
+    return {"libc": round(min(ratio * 1.1, earlier_target), 3)}
+
+
+# The largest ratio timelib/peer allowed, per operation and peer. An
+# operation not listed must stay within 0.5 of the C library.
+DEFAULT_TARGETS = {"libc": 0.5}
+TARGETS = {
+    "gmtime": kept(0.351, 0.5),
+    "localtime_builtin": {"libc": 0.25},
+    "localtime_german": {"libc": 0.25},
+    "local_tm_to_time": {"libc": 0.18},
+    "asctime": kept(0.038, 0.1),
+    "tzset": kept(0.056, 0.5),
+    "to_local": {"libc": 0.2, "date": 0.35},
+    "to_sys": {"libc": 0.15, "date": 0.4},
+}
+
+OURS = ("timelib", "zone")
+PEERS = ("libc", "date")
 
 # Google Benchmark's time units, in nanoseconds.
 NANOSECONDS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
@@ -44,6 +71,10 @@ def read_medians(report, time_field):
     medians = {name: statistics.median(times) for name, times in runs.items()}
     medians.update(aggregated)  # the benchmark's own median wins
     return medians, failed
+
+
+def targets_of(operation):
+    return TARGETS.get(operation, DEFAULT_TARGETS)
 
 
 def operations_in_order(report):
@@ -74,22 +105,36 @@ def main():
           f"{context.get('mhz_per_cpu', '?')} MHz, load average {context.get('load_avg', '?')}, "
           f"{args.time} time")
     print()
-    print("| operation | timelib median (ns) | libc median (ns) | timelib/libc | target | met |")
-    print("|---|---:|---:|---:|---:|---|")
+    print("| operation | timelib (ns) | libc (ns) | timelib/libc | target | date (ns) | timelib/date | target | met |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---|")
+
+    def cell(name):
+        return f"{medians[name]:.1f}" if name in medians else ""
 
     all_met = True
     for operation in operations_in_order(report):
-        target = TARGETS.get(operation, DEFAULT_TARGET)
-        ours, theirs = f"{operation}/timelib", f"{operation}/libc"
-        if ours in failed or theirs in failed or ours not in medians or theirs not in medians:
-            print(f"| {operation} | | | | {target} | no: pair missing or failed |")
-            all_met = False
-            continue
-        ratio = medians[ours] / medians[theirs]
-        met = ratio <= target
-        all_met = all_met and met
-        print(f"| {operation} | {medians[ours]:.1f} | {medians[theirs]:.1f} | {ratio:.3f} | {target} | "
-              f"{'yes' if met else 'NO'} |")
+        targets = targets_of(operation)
+        ours = next((f"{operation}/{side}" for side in OURS
+                     if f"{operation}/{side}" in medians or f"{operation}/{side}" in failed), None)
+        row = [operation, cell(ours) if ours else ""]
+        verdicts = []
+        for peer in PEERS:
+            theirs = f"{operation}/{peer}"
+            target = targets.get(peer)
+            if target is None:
+                row += [cell(theirs), "", ""]
+                continue
+            if ours is None or ours in failed or theirs in failed or ours not in medians or theirs not in medians:
+                row += [cell(theirs), "", str(target)]
+                verdicts.append(f"no: {peer} pair missing or failed")
+                continue
+            ratio = medians[ours] / medians[theirs]
+            row += [cell(theirs), f"{ratio:.3f}", str(target)]
+            if ratio > target:
+                verdicts.append(f"NO vs {peer}")
+        all_met = all_met and not verdicts
+        row.append(", ".join(verdicts) if verdicts else "yes")
+        print("| " + " | ".join(row) + " |")
 
     if not medians and not failed:
         print("no benchmarks in the report", file=sys.stderr)
