@@ -108,8 +108,10 @@ std::int32_t chrono_rule_day(int year, std::int32_t month, std::int32_t week, st
   return static_cast<std::int32_t>((named - chrono::sys_days{y / 1 / 1}).count());
 }
 
-TEST_F(DstRules, EveryRuleShapeInEveryYearAgreesWithTheStandardCalendar) {
-  for (int year = 1970; year <= 2038; ++year) {
+// Every year of the proleptic calendar from 1 to 9999, not only those a
+// time_t reaches: the zone value applies the same rule core to all of them.
+TEST_F(DstRules, EveryRuleShapeInEveryYearFrom1To9999AgreesWithTheStandardCalendar) {
+  for (int year = 1; year <= 9999; ++year) {
     const year_description described = describe(year);
     for (std::int32_t month = 1; month <= 12; ++month) {
       for (std::int32_t week = -4; week <= 4; ++week) {

@@ -200,11 +200,10 @@ std::string message_for(const problem_report& report, const message_context& con
     case problem_code::number_too_large:
       return bytes + " does not fit in 32 bits: it is read as " + number(report.value);
     case problem_code::minutes_past_59:
-      return "the minutes " + bytes + " should be 0 to 59: " + duration_words(report.value * 60) +
-             " are counted as they stand";
+      return "the minutes " + bytes + " should be 0 to 59: they count as they stand, " +
+             duration_words(report.value * 60);
     case problem_code::seconds_past_59:
-      return "the seconds " + bytes + " should be 0 to 59: " + duration_words(report.value) +
-             " are counted as they stand";
+      return "the seconds " + bytes + " should be 0 to 59: they count as they stand, " + duration_words(report.value);
     case problem_code::signs_differ:
       return "a sign belongs to its own part only: " + bytes + " adds up to " +
              side_of_universal_time(report.value * 60) + "; give each part its sign, as in \"-1:-30\"";
