@@ -1,0 +1,166 @@
+// Fuzzes the zone value: any bytes as a TZ value for parse_zone(), then the
+// properties that must hold for whatever rule comes out.
+//
+//   - every problem lies within the value and they come in byte order;
+//   - lookup(to_local(t).time) holds t, and to_sys() of a unique local time
+//     gives t back;
+//   - the transition after t lies after it, and the one at or before that
+//     transition is that transition; likewise the other way round, and
+//     daylight time differs on the two sides of each;
+//   - tzset() with the same value, from the library's state at load, makes
+//     localtime() agree with to_local() at every 32-bit instant tried.
+//
+// Input: two bytes giving the value's length, the value, then instants as
+// 32-bit numbers, each used as a 32-bit time_t and, scaled, as a 64-bit
+// instant far from 1970 (the years 1 to 9999 and beyond).
+
+#include <chrono>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "fuzz/byte_reader.h"
+#include "fuzz/fuzz_check.h"
+#include "timelib/internal.h"
+#include "timelib/timelib.h"
+#include "timelib/zone.h"
+
+namespace {
+
+using std::chrono::seconds;
+using std::chrono::sys_seconds;
+using varnel_fuzz::require;
+
+constexpr int max_instants = 16;
+
+std::int64_t count(sys_seconds t) {
+  return t.time_since_epoch().count();
+}
+
+bool is_daylight(timelib::daylight_state state) {
+  return state == timelib::daylight_state::start_window || state == timelib::daylight_state::in_force;
+}
+
+// The library as the process loaded it, so each run's tzset() reads against
+// the built-in rules, as parse_zone() does against a default zone.
+struct load_state {
+  timelib::tz_rules working;
+  char names[2][4];
+  std::int32_t timezone;
+  std::int32_t daylight;
+  const char* tzname[2];
+};
+
+const load_state at_load = [] {
+  load_state load{
+      timelib::working_tz_rules, {}, timelib::timezone, timelib::daylight, {timelib::tzname[0], timelib::tzname[1]}};
+  std::memcpy(load.names[0], timelib::working_std_name, 4);
+  std::memcpy(load.names[1], timelib::working_dst_name, 4);
+  return load;
+}();
+
+void restore_load_state() {
+  timelib::active_tz_rules = &timelib::builtin_tz_rules;
+  timelib::working_tz_rules = at_load.working;
+  std::memcpy(timelib::working_std_name, at_load.names[0], 4);
+  std::memcpy(timelib::working_dst_name, at_load.names[1], 4);
+  timelib::timezone = at_load.timezone;
+  timelib::daylight = at_load.daylight;
+  timelib::tzname[0] = at_load.tzname[0];
+  timelib::tzname[1] = at_load.tzname[1];
+}
+
+void check_problems(const timelib::parsed_zone& parsed, std::size_t size) {
+  std::size_t previous = 0;
+  for (const timelib::problem& p : parsed.problems) {
+    require(p.offset <= size && p.length <= size - p.offset, "a problem lies within the value");
+    require(p.offset >= previous, "problems come in the order of their bytes");
+    require(!p.message.empty(), "a problem says something");
+    previous = p.offset;
+  }
+}
+
+void check_conversions(const timelib::zone& zone, std::int64_t t) {
+  const timelib::local_time_info local = zone.to_local(sys_seconds{seconds{t}});
+  const timelib::local_lookup found = zone.lookup(local.time);
+  require(count(found.earlier) <= count(found.later), "lookup gives its instants in order");
+  require(count(found.earlier) == t || count(found.later) == t, "lookup of an instant's local time holds it");
+  if (found.kind == timelib::local_kind::unique) {
+    require(count(zone.to_sys(local.time, timelib::choose::earliest)) == t, "to_sys inverts a unique local time");
+  }
+  require(local.time.time_since_epoch() - seconds{t} == local.offset, "the offset is local minus universal time");
+}
+
+void check_transitions(const timelib::zone& zone, std::int64_t t) {
+  if (const auto next = zone.next_transition(sys_seconds{seconds{t}})) {
+    require(count(next->at) > t, "the next transition lies after the instant");
+    require(is_daylight(next->before.state) != is_daylight(next->after.state), "daylight time changes there");
+    require(next->after == zone.to_local(next->at), "after is the local time at the transition");
+    const auto back = zone.previous_transition(next->at);
+    require(back.has_value() && back->at == next->at, "the transition at or before the next one is that one");
+    const auto before = zone.previous_transition(next->at - seconds{1});
+    require(!before.has_value() || count(before->at) <= t, "no transition lies between the instant and the next");
+  }
+  if (const auto previous = zone.previous_transition(sys_seconds{seconds{t}})) {
+    require(count(previous->at) <= t, "the previous transition lies at or before the instant");
+    const auto forward = zone.next_transition(previous->at - seconds{1});
+    require(forward.has_value() && forward->at == previous->at, "the next transition after it is itself");
+  }
+}
+
+// What localtime() left, against the zone: the same local time and state.
+void check_classic(const timelib::zone& zone, timelib::time_t t) {
+  const timelib::tm* classic = timelib::localtime(&t);
+  if (classic == nullptr) return;
+  const timelib::local_time_info local = zone.to_local(sys_seconds{seconds{t}});
+  const std::int64_t reading = local.time.time_since_epoch().count();
+  const std::int64_t days = reading >= 0 ? reading / 86400 : (reading - 86399) / 86400;
+  const std::int64_t second_of_day = reading - days * 86400;
+  require(static_cast<std::int32_t>(local.state) == classic->tm_isdst, "localtime's state is the zone's");
+  require(classic->tm_hour * 3600 + classic->tm_min * 60 + classic->tm_sec == second_of_day,
+          "localtime's time of day is the zone's");
+  const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{days}}};
+  require(static_cast<int>(date.year()) == classic->tm_year + 1900 &&
+              static_cast<unsigned>(date.month()) == static_cast<unsigned>(classic->tm_mon + 1) &&
+              static_cast<unsigned>(date.day()) == static_cast<unsigned>(classic->tm_mday),
+          "localtime's date is the zone's");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  varnel_fuzz::byte_reader input{data, size, 0};
+  const std::size_t wanted = varnel_fuzz::take_u16(input);
+  const std::size_t length = wanted < size - input.used ? wanted : size - input.used;
+  const std::string value(reinterpret_cast<const char*>(data + input.used), length);
+  input.used += length;
+
+  const timelib::parsed_zone parsed = timelib::parse_zone(value);
+  check_problems(parsed, value.size());
+  const timelib::zone& zone = parsed.value;
+
+  // The environment holds C strings: tzset() sees the value up to its first
+  // zero byte, as parse_zone() reads it.
+  const std::string entry = "TZ=" + std::string(value.c_str());
+  const char* environment[] = {entry.c_str(), nullptr};
+  restore_load_state();
+  timelib::fill_environment_table(environment);
+  timelib::tzset();
+
+  for (int i = 0; i < max_instants && !varnel_fuzz::exhausted(input); ++i) {
+    const std::int32_t raw = varnel_fuzz::take_i32(input);
+    check_classic(zone, raw);
+    check_conversions(zone, raw);
+    check_transitions(zone, raw);
+    // The same number in minutes reaches some 4000 years either way, and in
+    // hours (times a little more) past the years 1 to 9999.
+    check_conversions(zone, std::int64_t{raw} * 60);
+    check_transitions(zone, std::int64_t{raw} * 60);
+    check_conversions(zone, std::int64_t{raw} * 3600 * 5);
+  }
+  timelib::fill_environment_table(nullptr);
+  return 0;
+}
