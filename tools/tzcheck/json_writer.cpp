@@ -1,0 +1,175 @@
+#include "tools/tzcheck/json_writer.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tools/tzcheck/utf8.h"
+
+namespace tzcheck {
+
+namespace {
+
+constexpr char hex_digits[] = "0123456789abcdef";
+
+void append_u_escape(std::string& out, std::uint32_t unit) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += hex_digits[unit >> shift & 0xf];
+}
+
+// Escaped although RFC 8259 would let them through: DEL and the C1
+// controls, which a terminal may act on, and the two separators that some
+// JavaScript readers take for line ends.
+bool escaped_anyway(std::uint32_t code_point) {
+  return code_point == 0x7f || (code_point >= 0x80 && code_point <= 0x9f) || code_point == 0x2028 ||
+         code_point == 0x2029;
+}
+
+void append_ascii(std::string& out, char c) {
+  switch (c) {
+    case '"':
+      out += "\\\"";
+      return;
+    case '\\':
+      out += "\\\\";
+      return;
+    case '\b':
+      out += "\\b";
+      return;
+    case '\f':
+      out += "\\f";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    default:
+      break;
+  }
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte < 0x20 || byte == 0x7f) {
+    append_u_escape(out, byte);
+  } else {
+    out += c;
+  }
+}
+
+}  // namespace
+
+std::string json_string(std::string_view bytes) {
+  std::string out = "\"";
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = utf8_sequence_length(bytes, at);
+    if (length == 0) {
+      append_u_escape(out, 0xdc00u + static_cast<unsigned char>(bytes[at]));
+      ++at;
+      continue;
+    }
+    if (length == 1) {
+      append_ascii(out, bytes[at]);
+    } else if (const std::uint32_t code_point = utf8_code_point(bytes, at, length); escaped_anyway(code_point)) {
+      append_u_escape(out, code_point);
+    } else {
+      out.append(bytes.substr(at, length));
+    }
+    at += length;
+  }
+  return out + '"';
+}
+
+void json_writer::new_line() {
+  text_ += '\n';
+  text_.append(2 * levels_.size(), ' ');
+}
+
+void json_writer::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (levels_.empty()) return;
+  level& current = levels_.back();
+  if (!current.empty) text_ += ',';
+  current.empty = false;
+  new_line();
+}
+
+void json_writer::open(char bracket, bool object) {
+  before_value();
+  text_ += bracket;
+  levels_.push_back({object, true});
+}
+
+void json_writer::close(char bracket) {
+  const bool was_empty = levels_.back().empty;
+  levels_.pop_back();
+  if (!was_empty) new_line();
+  text_ += bracket;
+  if (levels_.empty()) text_ += '\n';
+}
+
+void json_writer::begin_object() {
+  open('{', true);
+}
+void json_writer::end_object() {
+  close('}');
+}
+void json_writer::begin_array() {
+  open('[', false);
+}
+void json_writer::end_array() {
+  close(']');
+}
+
+void json_writer::key(std::string_view name) {
+  level& current = levels_.back();
+  if (!current.empty) text_ += ',';
+  current.empty = false;
+  new_line();
+  text_ += json_string(name);
+  text_ += ": ";
+  after_key_ = true;
+}
+
+void json_writer::string(std::string_view bytes) {
+  before_value();
+  text_ += json_string(bytes);
+}
+
+void json_writer::number(std::int64_t value) {
+  before_value();
+  text_ += std::to_string(value);
+}
+
+void json_writer::boolean(bool value) {
+  before_value();
+  text_ += value ? "true" : "false";
+}
+
+void json_writer::null() {
+  before_value();
+  text_ += "null";
+}
+
+void json_writer::string_field(std::string_view name, std::string_view bytes) {
+  key(name);
+  string(bytes);
+}
+void json_writer::number_field(std::string_view name, std::int64_t value) {
+  key(name);
+  number(value);
+}
+void json_writer::bool_field(std::string_view name, bool value) {
+  key(name);
+  boolean(value);
+}
+void json_writer::null_field(std::string_view name) {
+  key(name);
+  null();
+}
+
+}  // namespace tzcheck

@@ -1,0 +1,42 @@
+// tzcheck: explains a TZ value of timelib's grammar and checks it against
+// the machine. Everything but the system calls is in run().
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/tzcheck/platform.h"
+#include "tools/tzcheck/run.h"
+
+namespace {
+
+// The whole text, retried after a short write or an interruption.
+bool write_all(int descriptor, const std::string& text) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t done = ::write(descriptor, text.data() + written, text.size() - written);
+    if (done > 0) {
+      written += static_cast<std::size_t>(done);
+    } else if (done < 0 && errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv, argv + argc);
+  const tzcheck::run_result result = tzcheck::run(arguments, tzcheck::system_platform());
+  if (!write_all(STDOUT_FILENO, result.output)) {
+    const std::string message = std::string("tzcheck: can't write the output: ") + std::strerror(errno) + "\n";
+    write_all(STDERR_FILENO, result.errors + message);
+    return tzcheck::status_usage_error;
+  }
+  write_all(STDERR_FILENO, result.errors);
+  return result.status;
+}
