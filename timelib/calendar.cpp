@@ -26,10 +26,6 @@ constexpr std::int64_t seconds_per_day = civil::seconds_per_day;
 constexpr std::int64_t first_given_day = civil::days_from_civil(1904, 1, 1);
 constexpr std::int64_t last_given_day = civil::days_from_civil(2099, 12, 31);
 
-// Day number 0, from which the daylight-saving helpers count, is 1904-01-01.
-constexpr std::int64_t day_number_of_epoch = -first_given_day;  // 24107
-static_assert(day_number_of_epoch == 24107);
-
 // Daylight time `dst_shift` seconds ahead of standard time. A shift from 0
 // to 86400 moves the time into the next day at most, across the year's end
 // where it must. Any other shift is taken as it stands: a negative one moves
@@ -38,6 +34,10 @@ static_assert(day_number_of_epoch == 24107);
 // (1904 to 2099), there is no reading to give.
 bool shift_into_daylight_time(std::int64_t& days, std::int32_t& seconds, std::int32_t shift) {
   const std::int64_t shifted = std::int64_t{seconds} + shift;
+  if (shifted >= 0 && shifted < seconds_per_day) {  // the same day, as nearly always
+    seconds = static_cast<std::int32_t>(shifted);
+    return true;
+  }
   const std::int64_t day_carry = civil::floor_div(shifted, seconds_per_day);
   const std::int64_t new_day = days + day_carry;
   if (new_day < first_given_day || new_day > last_given_day) return false;
@@ -52,9 +52,10 @@ void fill_date_and_time(tm& out, const civil::civil_day& date, std::int32_t seco
   out.tm_mday = date.day;
   out.tm_yday = date.day_of_year;
   out.tm_wday = date.weekday;
-  out.tm_hour = seconds / 3600;
-  out.tm_min = seconds / 60 - 60 * out.tm_hour;
-  out.tm_sec = seconds % 60;
+  const auto second_of_day = static_cast<std::uint32_t>(seconds);  // [0, 86399]
+  out.tm_hour = static_cast<std::int32_t>(second_of_day / 3600u);
+  out.tm_min = static_cast<std::int32_t>(second_of_day / 60u % 60u);
+  out.tm_sec = static_cast<std::int32_t>(second_of_day % 60u);
 }
 
 bool obtain_tm_buffer() {
@@ -64,19 +65,16 @@ bool obtain_tm_buffer() {
 
 }  // namespace
 
-std::int32_t local_utc_offset() {
-  const std::int32_t minutes = active_tz_rules->utc_offset_minutes;
-  return minutes >= -1440 && minutes <= 1440 ? minutes * 60 : fallback_utc_offset;
-}
-
 tm* time_to_tm(const time_t* value, tm* out, std::int32_t offset, bool apply_dst, bool clock_reading) {
   // -1 is "no time" even where subtracting the offset would give a valid one.
   if (value == nullptr || *value == -1) return nullptr;
   const std::int64_t standard_seconds = std::int64_t{*value} - offset;
   if (standard_seconds < 0 || standard_seconds > INT32_MAX) return nullptr;
 
-  std::int64_t days = standard_seconds / seconds_per_day;  // [0, 24855]
-  auto seconds = static_cast<std::int32_t>(standard_seconds % seconds_per_day);
+  // Not negative and within 32 bits, so the split is unsigned.
+  const auto standard = static_cast<std::uint32_t>(standard_seconds);
+  std::int64_t days = standard / 86400u;                        // [0, 24855]
+  auto seconds = static_cast<std::int32_t>(standard % 86400u);  // [0, 86399]
   civil::civil_day date = civil::split_days(days);
 
   std::int32_t state = dst_standard;
@@ -86,8 +84,7 @@ tm* time_to_tm(const time_t* value, tm* out, std::int32_t offset, bool apply_dst
       state = dst_no_zone;
     } else {
       // Decided on the standard-time day and seconds, before any shift.
-      const auto year_base_day = static_cast<std::int32_t>(days - date.day_of_year - 1 + day_number_of_epoch);
-      const dst_change change = dst_change_days(date.leap, year_base_day);
+      const dst_change change = dst_change_days_of_year(date.leap, date.first_weekday);
       state = classify_dst(change.start_day, change.end_day, date.day_of_year, seconds, clock_reading);
       // A clock reading already shows daylight time; only a skipped reading
       // is moved on, to the time the clock shows instead.

@@ -20,6 +20,7 @@ constexpr std::int64_t seconds_per_day = civil::seconds_per_day;
 // two years before. False, with nothing written, if tm_year would leave
 // 32 bits; such a year is far outside the clock's range anyway.
 bool normalise_month(tm& reading) {
+  if (reading.tm_mon >= 0 && reading.tm_mon <= 11) return true;  // nothing to carry
   std::int64_t year = reading.tm_year;
   std::int64_t month = reading.tm_mon;
   if (month > 11) {

@@ -1,13 +1,10 @@
-// Daylight-saving rule evaluation under the active rules: the days on which
-// daylight time starts and ends in a year, and the state of one moment
-// against them. The arithmetic is the rule core's; this adds only the
-// reading of the active record.
+// Daylight-saving rule evaluation under the active rules, for a year given
+// by its base day; the other steps are inline in internal.h, as every local
+// conversion runs them. The arithmetic is the rule core's.
 
-#include <algorithm>
 #include <cstdint>
 
 #include "timelib/core/civil.h"
-#include "timelib/core/rules.h"
 #include "timelib/internal.h"
 #include "timelib/timelib.h"
 
@@ -24,22 +21,7 @@ constexpr std::int32_t first_weekday_after(std::int32_t year_base_day) {
 }  // namespace
 
 dst_change dst_change_days(std::int32_t leap, std::int32_t year_base_day) {
-  const tz_rules& rules = *active_tz_rules;
-  const std::int32_t first_weekday = first_weekday_after(year_base_day);
-  // Only the month indexes a table; see the declaration.
-  const std::int32_t start_month = std::clamp(rules.dst_start_month, 1, 12);
-  const std::int32_t end_month = std::clamp(rules.dst_end_month, 1, 12);
-  return {
-      rules::change_day(start_month, rules.dst_start_week, rules.dst_start_day, leap, first_weekday),
-      rules::change_day(end_month, rules.dst_end_week, rules.dst_end_day, leap, first_weekday),
-  };
-}
-
-std::int32_t classify_dst(std::int32_t start_day, std::int32_t end_day, std::int32_t day_of_year, std::int32_t seconds,
-                          bool report_end_window) {
-  const tz_rules& rules = *active_tz_rules;
-  return rules::classify(start_day, end_day, day_of_year, seconds,
-                         {rules.dst_start_time, rules.dst_end_time, rules.dst_shift}, report_end_window);
+  return dst_change_days_of_year(leap, first_weekday_after(year_base_day));
 }
 
 }  // namespace timelib

@@ -5,11 +5,13 @@
 // to replace a platform call with a scripted one.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "timelib/core/civil.h"
 #include "timelib/core/clock_reading.h"
+#include "timelib/core/rules.h"
 #include "timelib/timelib.h"
 
 namespace timelib {
@@ -71,12 +73,33 @@ struct dst_change {
 // 10 names a day ten weeks on, past the month and perhaps the year).
 dst_change dst_change_days(std::int32_t leap, std::int32_t year_base_day);
 
+// The same for a year given by the weekday of its 1 January (Sunday = 0),
+// which a conversion has at hand.
+inline dst_change dst_change_days_of_year(std::int32_t leap, std::int32_t first_weekday) {
+  const tz_rules& rules = *active_tz_rules;
+  // Only the month indexes a table; see dst_change_days(). One unsigned
+  // comparison lets the months tzset() stores through unchanged.
+  const auto in_table = [](std::int32_t month) {
+    return static_cast<std::uint32_t>(month) - 1u < 12u ? month : std::clamp(month, 1, 12);
+  };
+  const std::int32_t start_month = in_table(rules.dst_start_month);
+  const std::int32_t end_month = in_table(rules.dst_end_month);
+  return {
+      rules::change_day(start_month, rules.dst_start_week, rules.dst_start_day, leap, first_weekday),
+      rules::change_day(end_month, rules.dst_end_week, rules.dst_end_day, leap, first_weekday),
+  };
+}
+
 // The daylight-saving state of `day_of_year` at `seconds` after its midnight
 // on the standard-time scale: dst_standard, dst_start_window, dst_in_force,
 // or, only when report_end_window is true, dst_end_window. The rule's times
 // and shift may hold any 32-bit value; they are compared exactly.
-std::int32_t classify_dst(std::int32_t start_day, std::int32_t end_day, std::int32_t day_of_year, std::int32_t seconds,
-                          bool report_end_window);
+inline std::int32_t classify_dst(std::int32_t start_day, std::int32_t end_day, std::int32_t day_of_year,
+                                 std::int32_t seconds, bool report_end_window) {
+  const tz_rules& rules = *active_tz_rules;
+  return rules::classify(start_day, end_day, day_of_year, seconds,
+                         {rules.dst_start_time, rules.dst_end_time, rules.dst_shift}, report_end_window);
+}
 
 // ---- calendar conversion ------------------------------------------------------
 
@@ -86,7 +109,10 @@ inline constexpr std::int32_t fallback_utc_offset = 18000;
 
 // The seconds west of universal time that local conversions use:
 // utc_offset_minutes * 60 within [-1440, 1440] minutes, else the fallback.
-std::int32_t local_utc_offset();
+inline std::int32_t local_utc_offset() {
+  const std::int32_t minutes = active_tz_rules->utc_offset_minutes;
+  return minutes >= -1440 && minutes <= 1440 ? minutes * 60 : fallback_utc_offset;
+}
 
 // The record that gmtime() and localtime() fill; null until first needed.
 extern tm* tm_buffer;

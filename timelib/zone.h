@@ -173,6 +173,7 @@ class zone {
   // end window. Only for a zone with daylight time.
   std::int32_t state_at(std::int64_t standard_seconds, bool clock_reading) const noexcept;
   bool daylight_at(std::int64_t standard_seconds) const noexcept;
+  std::int32_t ordinary_state(std::int32_t leap, std::int32_t weekday, std::int32_t second_of_year) const noexcept;
 
   detail::zone_settings settings_;
   std::int32_t standard_west_;  // seconds west that conversions use, [-86400, 86400]
@@ -181,6 +182,14 @@ class zone {
   // which may lie past the year's end.
   std::int16_t start_day_[2][7];
   std::int16_t end_day_[2][7];
+  // For an ordinary rule (see zone.cpp), daylight time in each kind of year
+  // is one stretch, or two around the turn of the year, and these say where,
+  // in seconds into the year on the standard-time scale: from daylight_on_
+  // to daylight_off_, the first `shift` seconds ending at window_end_.
+  bool ordinary_;
+  std::int32_t daylight_on_[2][7];
+  std::int32_t window_end_[2][7];
+  std::int32_t daylight_off_[2][7];
 };
 
 struct parsed_zone {

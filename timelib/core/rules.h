@@ -13,6 +13,9 @@
 
 #include <cstdint>
 
+#include "timelib/core/civil.h"
+
+// Defined here, inline: every local conversion, classic or zone, runs them.
 namespace timelib::rules {
 
 // The daylight-saving states, as tm_isdst holds them.
@@ -28,8 +31,30 @@ inline constexpr std::int32_t end_window = 3;  // a reading the clock shows twic
 // week of 10 names a day ten weeks on and the result is never undefined.
 // With the ranges the TZ grammar accepts the day lies in [0, 371]: a rule
 // may name a day past its month's end, and in December past the year's.
-std::int32_t change_day(std::int32_t month, std::int32_t week, std::int32_t day, std::int32_t leap,
-                        std::int32_t first_weekday);
+constexpr std::int32_t change_day(std::int32_t month, std::int32_t week, std::int32_t day, std::int32_t leap,
+                                  std::int32_t first_weekday) {
+  // The sums wrap at 32 bits: unsigned arithmetic gives the wrap without
+  // overflow, and the conversion back is modular.
+  const auto wrapped = [](std::uint32_t sum) { return static_cast<std::int32_t>(sum); };
+  // Weekdays in unsigned arithmetic: every value below is small and not negative.
+  const auto weekday_of = [first_weekday](std::int32_t day_of_year) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(first_weekday + day_of_year) % 7u);  // [0, 6]
+  };
+  const std::int32_t first = civil::days_before_month[month - 1] + (month >= 3 ? leap : 0);  // [0, 335]
+  if (week > 0) {
+    const std::int32_t first_weekday_of_month = weekday_of(first);
+    const std::int32_t to_first_sunday = first_weekday_of_month == 0 ? 0 : 7 - first_weekday_of_month;  // [0, 6]
+    return wrapped(static_cast<std::uint32_t>(first + to_first_sunday) + 7u * (static_cast<std::uint32_t>(week) - 1u) +
+                   static_cast<std::uint32_t>(day));
+  }
+  if (week < 0) {
+    const std::int32_t last = civil::days_before_month[month] + (month >= 2 ? leap : 0) - 1;  // [30, 365]
+    const std::int32_t last_sunday = last - weekday_of(last);
+    return wrapped(static_cast<std::uint32_t>(last_sunday) + 7u * (static_cast<std::uint32_t>(week) + 1u) +
+                   static_cast<std::uint32_t>(day));
+  }
+  return wrapped(static_cast<std::uint32_t>(first) + static_cast<std::uint32_t>(day) - 1u);
+}
 
 // The times of a rule: the standard-time reading at which daylight time
 // starts, the daylight-time reading at which it ends, and the shift. Any
@@ -50,7 +75,27 @@ struct rule_times {
 // daylight time all day; on the start day daylight time holds from the start
 // time plus the shift, and on the end day until the end time minus the
 // shift; then the start window, then the end window.
-std::int32_t classify(std::int32_t start_day, std::int32_t end_day, std::int32_t day_of_year, std::int32_t seconds,
-                      const rule_times& times, bool report_end_window);
+constexpr std::int32_t classify(std::int32_t start_day, std::int32_t end_day, std::int32_t day_of_year,
+                                std::int32_t seconds, const rule_times& times, bool report_end_window) {
+  const std::int64_t s = seconds;
+  const bool strictly_inside = start_day <= end_day ? start_day < day_of_year && day_of_year < end_day
+                                                    : day_of_year > start_day || day_of_year < end_day;
+  const bool on_start_day = day_of_year == start_day;
+  const bool on_end_day = day_of_year == end_day;
+
+  if (strictly_inside) return in_force;
+  if (on_start_day && s >= times.start_time + times.shift) return in_force;
+  if (on_end_day && s < times.end_time - times.shift) return in_force;
+  if (on_start_day && s >= times.start_time && s < times.start_time + times.shift) return start_window;
+  if (on_end_day && s >= times.end_time - times.shift && s < times.end_time) {
+    return report_end_window ? end_window : standard;
+  }
+  return standard;
+}
+
+static_assert(change_day(4, 1, 0, 0, 3) == 95, "1997: the first Sunday in April is 6 April");
+static_assert(change_day(10, -1, 0, 0, 3) == 298, "1997: the last Sunday in October is 26 October");
+static_assert(change_day(12, -1, 6, 0, 3) == 367, "1997: past the year's end");
+static_assert(change_day(4, 5, 0, 1, 6) == 120, "2000: week 5 runs on past April");
 
 }  // namespace timelib::rules

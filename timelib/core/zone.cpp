@@ -73,13 +73,31 @@ zone::zone() noexcept : zone(tz_reader::builtin_settings()) {}
 
 zone::zone(const detail::zone_settings& settings) noexcept
     : settings_(settings), standard_west_(conversion_west(settings.utc_offset_minutes)) {
+  // An ordinary rule: a positive shift, a start window inside its day, an
+  // end time no earlier in its day than the shift, and in every kind of year
+  // two different change days inside the year. Then daylight time is the
+  // start day from the start time, the days between, and the end day until
+  // the end time minus the shift; the first `shift` seconds of it are the
+  // start window. Any other rule is decided day by day through the rule core.
+  const std::int64_t start_time = settings.start.time;
+  const std::int64_t end_time = settings.end.time;
+  const std::int64_t shift = settings.shift;
+  ordinary_ = shift > 0 && start_time >= 0 && start_time + shift <= day_seconds && end_time >= shift &&
+              end_time - shift <= day_seconds;
   for (std::int32_t leap = 0; leap <= 1; ++leap) {
     for (std::int32_t weekday = 0; weekday < 7; ++weekday) {
       // The reader stores only rules in range, whose days lie in [0, 371].
-      start_day_[leap][weekday] = static_cast<std::int16_t>(
-          rules::change_day(settings.start.month, settings.start.week, settings.start.day, leap, weekday));
-      end_day_[leap][weekday] = static_cast<std::int16_t>(
-          rules::change_day(settings.end.month, settings.end.week, settings.end.day, leap, weekday));
+      const std::int32_t start_day =
+          rules::change_day(settings.start.month, settings.start.week, settings.start.day, leap, weekday);
+      const std::int32_t end_day =
+          rules::change_day(settings.end.month, settings.end.week, settings.end.day, leap, weekday);
+      start_day_[leap][weekday] = static_cast<std::int16_t>(start_day);
+      end_day_[leap][weekday] = static_cast<std::int16_t>(end_day);
+      const std::int32_t days_in_year = 365 + leap;
+      ordinary_ = ordinary_ && start_day != end_day && start_day < days_in_year && end_day < days_in_year;
+      daylight_on_[leap][weekday] = static_cast<std::int32_t>(start_day * day_seconds + start_time);
+      window_end_[leap][weekday] = static_cast<std::int32_t>(start_day * day_seconds + start_time + shift);
+      daylight_off_[leap][weekday] = static_cast<std::int32_t>(end_day * day_seconds + end_time - shift);
     }
   }
 }
@@ -124,12 +142,26 @@ bool zone::operator==(const zone& other) const noexcept {
 }
 
 std::int32_t zone::state_at(std::int64_t standard_seconds, bool clock_reading) const noexcept {
-  const std::int64_t days = civil::floor_div(standard_seconds, day_seconds);
-  const auto second_of_day = static_cast<std::int32_t>(standard_seconds - days * day_seconds);  // [0, 86399]
-  const civil::civil_day date = civil::split_days(days);
-  return rules::classify(start_day_[date.leap][date.first_weekday], end_day_[date.leap][date.first_weekday],
-                         date.day_of_year, second_of_day, {settings_.start.time, settings_.end.time, settings_.shift},
-                         clock_reading);
+  const civil::year_second position = civil::locate_second(standard_seconds);
+  const std::int32_t leap = position.leap;
+  const std::int32_t weekday = position.first_weekday;
+  const auto second_of_year = static_cast<std::int32_t>(position.second_of_year);  // [0, 366 * 86400)
+  if (ordinary_ && !clock_reading) return ordinary_state(leap, weekday, second_of_year);
+  const std::int32_t day_of_year = second_of_year / 86400;
+  return rules::classify(start_day_[leap][weekday], end_day_[leap][weekday], day_of_year,
+                         second_of_year - day_of_year * 86400,
+                         {settings_.start.time, settings_.end.time, settings_.shift}, clock_reading);
+}
+
+std::int32_t zone::ordinary_state(std::int32_t leap, std::int32_t weekday, std::int32_t second_of_year) const noexcept {
+  const std::int32_t on = daylight_on_[leap][weekday];
+  const std::int32_t off = daylight_off_[leap][weekday];
+  // Around the turn of the year when daylight time starts after it ends.
+  const bool daylight =
+      on < off ? second_of_year >= on && second_of_year < off : second_of_year >= on || second_of_year < off;
+  if (!daylight) return rules::standard;
+  const bool in_window = second_of_year >= on && second_of_year < window_end_[leap][weekday];
+  return in_window ? rules::start_window : rules::in_force;
 }
 
 bool zone::daylight_at(std::int64_t standard_seconds) const noexcept {
@@ -151,7 +183,9 @@ local_time_info zone::to_local(sys_seconds instant) const noexcept {
 
 // A local time is shown by the instant that reads it with the standard
 // offset, if that instant is in standard time, and by the one that reads it
-// with the daylight offset, if that one is in daylight time.
+// with the daylight offset, if that one is in daylight time. On the
+// standard-time scale the first lies at the local time itself, the second a
+// shift earlier.
 local_lookup zone::lookup(local_seconds local) const noexcept {
   const std::int64_t reading = local.time_since_epoch().count();
   const std::int64_t as_standard = saturating_add(reading, standard_west_);
@@ -159,9 +193,26 @@ local_lookup zone::lookup(local_seconds local) const noexcept {
     return {local_kind::unique, sys_seconds{seconds{as_standard}}, sys_seconds{seconds{as_standard}}};
   const std::int64_t as_daylight = saturating_sub(as_standard, settings_.shift);
 
-  const auto shows = [&](std::int64_t instant) { return to_local(sys_seconds{seconds{instant}}).time == local; };
-  const bool standard_shows = !daylight_at(saturating_sub(as_standard, standard_west_)) && shows(as_standard);
-  const bool daylight_shows = daylight_at(saturating_sub(as_daylight, standard_west_)) && shows(as_daylight);
+  bool standard_shows = false;
+  bool daylight_shows = false;
+  constexpr std::int64_t far = std::int64_t{1} << 62;
+  if (ordinary_ && reading > -far && reading < far) {
+    // Both usually fall in one year, which is then located once.
+    const civil::year_second position = civil::locate_second(reading);
+    const auto second_of_year = static_cast<std::int32_t>(position.second_of_year);
+    standard_shows = !is_daylight(ordinary_state(position.leap, position.first_weekday, second_of_year));
+    const std::int32_t shifted = second_of_year - settings_.shift;  // an ordinary shift is below a day
+    daylight_shows = shifted >= 0 ? is_daylight(ordinary_state(position.leap, position.first_weekday, shifted))
+                                  : daylight_at(reading - settings_.shift);
+  } else if (reading > -far && reading < far) {
+    standard_shows = !daylight_at(reading);
+    daylight_shows = daylight_at(reading - settings_.shift);
+  } else {
+    // Near the ends of the range an offset may not fit: ask each instant.
+    const auto shows = [&](std::int64_t instant) { return to_local(sys_seconds{seconds{instant}}).time == local; };
+    standard_shows = !daylight_at(saturating_sub(as_standard, standard_west_)) && shows(as_standard);
+    daylight_shows = daylight_at(saturating_sub(as_daylight, standard_west_)) && shows(as_daylight);
+  }
 
   const sys_seconds earlier{seconds{std::min(as_standard, as_daylight)}};
   const sys_seconds later{seconds{std::max(as_standard, as_daylight)}};
