@@ -1,8 +1,12 @@
 // Uses the installed timelib: reads TZ, converts a fixed instant to universal
-// time and checks its text form. Exit status 0 when it matches, 1 otherwise.
+// time and checks its text form, then converts the same instant through a
+// zone value and has a malformed TZ explained. Exit status 0 when every
+// answer matches, 1 otherwise.
 
 #include <timelib/timelib.h>
+#include <timelib/zone.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -18,5 +22,21 @@ int main() {
     return 1;
   }
   std::printf("gmtime(1000000000) = %s", text);
+
+  using namespace std::chrono_literals;
+  const timelib::parsed_zone german = timelib::parse_zone("CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600");
+  const timelib::local_time_info local = german.value.to_local(std::chrono::sys_seconds{1000000000s});
+  if (!german.problems.empty() || local.time.time_since_epoch() != 1000007200s ||
+      local.state != timelib::daylight_state::in_force) {
+    std::printf("the German zone gave %lld, expected 1000007200 in daylight time\n",
+                static_cast<long long>(local.time.time_since_epoch().count()));
+    return 1;
+  }
+  const timelib::parsed_zone malformed = timelib::parse_zone("CET-1CEST");
+  if (malformed.problems.size() != 1) {
+    std::printf("\"CET-1CEST\" gave %zu problems, expected 1\n", malformed.problems.size());
+    return 1;
+  }
+  std::printf("\"CET-1CEST\": %s\n", malformed.problems.front().message.c_str());
   return 0;
 }
