@@ -32,7 +32,9 @@
 // and the rule fields keep what they held before.
 //
 // Nothing here is thread-safe: the settings and the two result buffers are
-// process-wide and unguarded.
+// process-wide and unguarded. timelib/zone.h holds the same rules as a value
+// that any thread may use, with 64-bit time and an account of what it made
+// of its TZ value; tzset() reads TZ with the same reader.
 #pragma once
 
 #include <cstddef>

@@ -18,7 +18,8 @@
 //   berlin.value.to_local(sys_seconds{1000000000s});  // 2001-09-09 03:46:40, in_force, +7200 s
 //
 //   timelib::parse_zone("CET-1CDT,3,-5,0,7200,10,-1,0,10800,3600").problems
-//   // {12, 2, "the rule is dropped at the start week \"-5\", which must be -4 to 4: ..."}
+//   // {11, 2, "the rule is dropped at the start week \"-5\", which must be -4 to 4, so the
+//   //          daylight dates stay those of the built-in rule (...)"}
 #pragma once
 
 #include <chrono>
