@@ -12,8 +12,13 @@ benchmark's own medians are used; without repetitions, the median of the
 runs given.
 
     build/bench/bench/timelib_bench --benchmark_repetitions=10 \\
+        --benchmark_enable_random_interleaving=true \\
         --benchmark_report_aggregates_only=true --benchmark_format=json \\
         | python3 bench/ratios.py
+
+Random interleaving runs the repetitions of all benchmarks in a shuffled
+order, so that a spell of load on a shared machine falls on both sides of a
+pair alike instead of on whichever ran during it.
 """
 
 import argparse
@@ -78,12 +83,14 @@ def targets_of(operation):
 
 
 def operations_in_order(report):
+    """The operations of TARGETS in its order, then any others as they come:
+    with random interleaving the report lists them in any order."""
     seen = []
     for entry in report.get("benchmarks", []):
         operation = entry.get("run_name", entry["name"]).split("/")[0]
         if operation not in seen:
             seen.append(operation)
-    return seen
+    return [name for name in TARGETS if name in seen] + [name for name in seen if name not in TARGETS]
 
 
 def main():

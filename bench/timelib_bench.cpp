@@ -55,6 +55,7 @@ void use_zone(const zone_pair& zone) {
 // ---- gmtime ------------------------------------------------------------------
 
 void gmtime_timelib(benchmark::State& state) {
+  use_zone(varnel_bench::universal_zone);
   if (!sides_agree(state, varnel_bench::gmtime_disagreement())) return;
   const auto& times = inputs().timelib_times;
   std::size_t next = 0;
@@ -62,6 +63,7 @@ void gmtime_timelib(benchmark::State& state) {
 }
 
 void gmtime_libc(benchmark::State& state) {
+  use_zone(varnel_bench::universal_zone);
   if (!sides_agree(state, varnel_bench::gmtime_disagreement())) return;
   const auto& times = inputs().libc_times;
   std::tm out{};

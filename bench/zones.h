@@ -28,6 +28,13 @@ inline constexpr zone_pair builtin_spelled_out_zone{"TZ=EST5EDT,4,1,0,3600,10,-1
 
 inline constexpr zone_pair german_zone{"TZ=CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600", "CET-1CDT,M3.5.0/2,M10.5.0/3"};
 
+// For gmtime: the C library's universal-time zone file, as it has it with TZ
+// unset on a machine whose zone is UTC. Its gmtime_r takes a cheaper path
+// under a zone file than under a TZ of rules (29 against 45 ns here), so the
+// benchmark fixes the zone rather than inherit whichever the benchmark
+// before it set.
+inline constexpr zone_pair universal_zone{"TZ=UTC0", "UTC"};
+
 // The German rules once more for the zone value's benchmarks, which compare
 // three libraries: as a value of timelib's grammar, as a POSIX TZ value for
 // the C library, and as the zone file the date library reads. The file
