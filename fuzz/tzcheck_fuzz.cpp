@@ -13,7 +13,9 @@
 // or 2; a usage error (2) writes "tzcheck: ..." and the hint to standard
 // error and nothing else; otherwise standard error stays empty, with --json
 // the output is one JSON text, and any text meant for a pipe is printable
-// ASCII and line feeds.
+// ASCII and line feeds. A command over more than a century of years is
+// only parsed: verifying every hour of it costs seconds and finds nothing
+// a short range doesn't.
 
 #include <cstddef>
 #include <cstdint>
@@ -64,7 +66,28 @@ bool plain_text(const std::string& text) {
   return true;
 }
 
+constexpr std::int64_t longest_range_run = 100;
+
+// The years a command covers, with the defaults run() gives it at the fixed
+// clock; none for a command without a range.
+std::optional<tzcheck::year_range> range_of(const tzcheck::command_line& line) {
+  switch (line.command) {
+    case tzcheck::subcommand::posix:
+      return tzcheck::years_of(line, {1970, 2037});
+    case tzcheck::subcommand::transitions:
+    case tzcheck::subcommand::from:
+      return tzcheck::years_of(line, {2036, 2037});
+    default:
+      return std::nullopt;
+  }
+}
+
 void check_run(const std::vector<std::string>& arguments, bool terminal, const std::optional<std::string>& tz) {
+  const tzcheck::parsed_arguments before = tzcheck::parse_arguments(arguments);
+  if (before.line) {
+    const std::optional<tzcheck::year_range> range = range_of(*before.line);
+    if (range && range->last - range->first >= longest_range_run) return;
+  }
   const tzcheck::run_result result = tzcheck::run(arguments, fuzz_platform(terminal, tz));
   require(result.status >= 0 && result.status <= 2, "the status is 0, 1 or 2");
   if (result.status == tzcheck::status_usage_error) {

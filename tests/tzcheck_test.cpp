@@ -573,7 +573,7 @@ if kind in ('check', 'explain'):
             for key in ('month', 'week', 'day', 'time'): integer(field(daylight, side, dict), key)
         assert daylight['rule_origin'] in ('value', 'builtin', 'before')
 if kind == 'check':
-    now = field(doc, 'now', dict); integer(now, 'at'); local(field(now, 'local', dict))
+    now = field(doc, 'now', dict); integer(now, 'at'); field(now, 'utc', str); local(now)
     for key in ('previous_change', 'next_change'):
         if doc[key] is not None: transition(doc[key])
     clock = field(doc, 'clock', dict)

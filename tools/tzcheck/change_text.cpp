@@ -46,12 +46,16 @@ std::string change_summary(const timelib::zone& zone, const timelib::transition&
          shown_bytes(name_of(zone, change.after)) + "  " + change_words(change);
 }
 
-void write_local_json(const timelib::zone& zone, const timelib::local_time_info& local, json_writer& json) {
-  json.begin_object();
+void write_local_fields(const timelib::zone& zone, const timelib::local_time_info& local, json_writer& json) {
   json.string_field("local", iso_text(count(local.time)));
   json.number_field("utc_offset", local.offset.count());
   json.bool_field("daylight", is_daylight(local.state));
   json.string_field("name", name_of(zone, local));
+}
+
+void write_local_json(const timelib::zone& zone, const timelib::local_time_info& local, json_writer& json) {
+  json.begin_object();
+  write_local_fields(zone, local, json);
   json.end_object();
 }
 

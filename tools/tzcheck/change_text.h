@@ -30,6 +30,9 @@ std::string transition_text(const timelib::zone& zone, const timelib::transition
 // local date, the local time just before the change and at it.
 std::string change_summary(const timelib::zone& zone, const timelib::transition& change);
 
+// "local", "utc_offset", "daylight", "name", into the object being written.
+void write_local_fields(const timelib::zone& zone, const timelib::local_time_info& local, json_writer& json);
+
 // {"local", "utc_offset", "daylight", "name"}
 void write_local_json(const timelib::zone& zone, const timelib::local_time_info& local, json_writer& json);
 

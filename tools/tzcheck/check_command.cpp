@@ -194,8 +194,7 @@ int run_check(const command_line& line, const platform& system, std::string& out
     json.begin_object();
     json.number_field("at", now);
     json.string_field("utc", iso_text(now) + "Z");
-    json.key("local");
-    write_local_json(zone, local_now, json);
+    write_local_fields(zone, local_now, json);
     json.end_object();
     write_optional_transition("previous_change", zone, previous, json);
     write_optional_transition("next_change", zone, next, json);
@@ -208,6 +207,11 @@ int run_check(const command_line& line, const platform& system, std::string& out
       json.null_field("tz");
     }
     write_verdict_json(suggestion.exact, suggestion.differs, suggestion.notes, json);
+    if (suggestion.tz) {
+      json.null_field("reason");
+    } else {
+      json.string_field("reason", suggestion.reason);
+    }
     json.end_object();
     json.end_object();
     output = json.text();

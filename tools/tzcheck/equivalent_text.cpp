@@ -3,10 +3,22 @@
 namespace tzcheck {
 
 std::string years_text(const std::vector<std::int64_t>& years) {
+  // Runs of three or more years in a row as "1970 to 1995".
+  std::vector<std::string> parts;
+  for (std::size_t i = 0; i < years.size();) {
+    std::size_t end = i + 1;
+    while (end < years.size() && years[end] == years[end - 1] + 1) ++end;
+    if (end - i >= 3) {
+      parts.push_back(std::to_string(years[i]) + " to " + std::to_string(years[end - 1]));
+    } else {
+      for (std::size_t k = i; k < end; ++k) parts.push_back(std::to_string(years[k]));
+    }
+    i = end;
+  }
   std::string text;
-  for (std::size_t i = 0; i < years.size(); ++i) {
-    if (i > 0) text += i + 1 == years.size() ? " and " : ", ";
-    text += std::to_string(years[i]);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) text += i + 1 == parts.size() ? " and " : ", ";
+    text += parts[i];
   }
   return text;
 }

@@ -10,7 +10,7 @@
 
 namespace tzcheck {
 
-// "1971, 1976 and 1982"
+// "1971, 1976 and 1982"; a run of three or more as "1970 to 1995".
 std::string years_text(const std::vector<std::int64_t>& years);
 
 // "the same local time at every instant from 2026 to 2037", or where it

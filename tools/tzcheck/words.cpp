@@ -74,7 +74,12 @@ std::string change_day_words(const timelib::change_rule& side) {
   // The latest day of the month that Sunday can be, plus the days after it.
   const std::int32_t latest = (side.week > 0 ? 7 * side.week : longest_month[month] + 7 * (side.week + 1)) + side.day;
   std::string text = "the " + std::string(weekday_names[side.day]) + " after " + sunday;
-  if (latest > shortest_month[month]) text += ", which can fall in " + std::string(next_month);
+  // A day past December lies past the year's end, where the rule's year
+  // never reaches it.
+  if (latest > shortest_month[month]) {
+    text += month == 11 ? ", which in some years lies past the year's end, and then never comes"
+                        : ", which can fall in " + std::string(next_month);
+  }
   return text;
 }
 

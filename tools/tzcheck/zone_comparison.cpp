@@ -31,7 +31,7 @@ std::vector<std::int64_t> changes_between(const zone_source& zone, std::int64_t 
 instant_range local_years(const zone_source& zone, std::int64_t first_year, std::int64_t last_year) {
   const auto local_start = [&](std::int64_t year) {
     const std::int64_t utc = year_start(year);
-    return utc - zone.state_at(utc).utc_offset;
+    return utc - zone.offset_at(utc);
   };
   return {local_start(first_year), local_start(last_year + 1)};
 }
@@ -42,8 +42,8 @@ std::vector<std::int64_t> years_that_differ(const zone_source& candidate, const 
   std::set<std::int64_t> years;
   const auto check = [&](std::int64_t instant) {
     if (instant < range.from || instant >= range.to) return;
-    const std::int64_t reference_offset = reference.state_at(instant).utc_offset;
-    if (candidate.state_at(instant).utc_offset == reference_offset) return;
+    const std::int64_t reference_offset = reference.offset_at(instant);
+    if (candidate.offset_at(instant) == reference_offset) return;
     years.insert(std::clamp(year_of(instant + reference_offset), first_year, last_year));
   };
   for (const zone_source* zone : {&candidate, &reference}) {
@@ -67,7 +67,7 @@ std::vector<difference_period> difference_periods(const zone_source& a, const zo
   std::vector<difference_period> periods;
   for (std::size_t i = 0; i < points.size(); ++i) {
     const std::int64_t end = i + 1 < points.size() ? points[i + 1] : to;
-    const std::int64_t difference = a.state_at(points[i]).utc_offset - b.state_at(points[i]).utc_offset;
+    const std::int64_t difference = a.offset_at(points[i]) - b.offset_at(points[i]);
     if (!periods.empty() && periods.back().to == points[i] && periods.back().difference == difference) {
       periods.back().to = end;
     } else if (difference != 0) {

@@ -61,7 +61,7 @@ std::string origin_text(timelib::rule_origin origin) {
     case timelib::rule_origin::builtin:
       break;
   }
-  return "the built-in dates: the value names daylight time but gives no rule that holds";
+  return "the built-in dates: no rule of the value's own holds";
 }
 
 const char* origin_name(timelib::rule_origin origin) {

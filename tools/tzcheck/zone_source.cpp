@@ -26,6 +26,10 @@ zone_state value_source::state_at(std::int64_t instant) const {
   return {local.offset.count(), daylight, std::string(daylight ? zone_.daylight_name() : zone_.standard_name())};
 }
 
+std::int64_t value_source::offset_at(std::int64_t instant) const {
+  return zone_.to_local(std::chrono::sys_seconds{std::chrono::seconds{instant}}).offset.count();
+}
+
 std::optional<std::int64_t> value_source::next_change(std::int64_t instant) const {
   const auto found = zone_.next_transition(std::chrono::sys_seconds{std::chrono::seconds{instant}});
   if (!found) return std::nullopt;
@@ -42,6 +46,10 @@ std::unique_ptr<zone_file_source> zone_file_source::from_bytes(std::string bytes
 zone_state zone_file_source::state_at(std::int64_t instant) const {
   const timelib::zone_type type = timelib::zone_type_at(file_, instant);
   return {type.utc_offset_east, type.is_daylight, name_text(type.name)};
+}
+
+std::int64_t zone_file_source::offset_at(std::int64_t instant) const {
+  return timelib::zone_type_at(file_, instant).utc_offset_east;
 }
 
 std::optional<std::int64_t> zone_file_source::next_change(std::int64_t instant) const {
@@ -68,6 +76,11 @@ zone_state posix_source::state_at(std::int64_t instant) const {
   const bool daylight = timelib::posix_tz::posix_zone_daylight_at(zone_, instant);
   return {daylight ? zone_.daylight_offset_east : zone_.standard_offset_east, daylight,
           name_text(daylight ? zone_.daylight_name : zone_.standard_name)};
+}
+
+std::int64_t posix_source::offset_at(std::int64_t instant) const {
+  return timelib::posix_tz::posix_zone_daylight_at(zone_, instant) ? zone_.daylight_offset_east
+                                                                   : zone_.standard_offset_east;
 }
 
 std::optional<std::int64_t> posix_source::next_change(std::int64_t instant) const {

@@ -27,6 +27,9 @@ class zone_source {
  public:
   virtual ~zone_source() = default;
   virtual zone_state state_at(std::int64_t instant) const = 0;
+  // state_at(instant).utc_offset, without the name: what sweeps over many
+  // instants ask.
+  virtual std::int64_t offset_at(std::int64_t instant) const = 0;
   // The first instant after `instant` at which the state may change; none
   // when it never changes again. A change may leave the state as it was.
   virtual std::optional<std::int64_t> next_change(std::int64_t instant) const = 0;
@@ -36,6 +39,7 @@ class value_source final : public zone_source {
  public:
   explicit value_source(const timelib::zone& zone) : zone_(zone) {}
   zone_state state_at(std::int64_t instant) const override;
+  std::int64_t offset_at(std::int64_t instant) const override;
   std::optional<std::int64_t> next_change(std::int64_t instant) const override;
 
  private:
@@ -47,6 +51,7 @@ class zone_file_source final : public zone_source {
   // Null when the bytes are not a usable zone file.
   static std::unique_ptr<zone_file_source> from_bytes(std::string bytes);
   zone_state state_at(std::int64_t instant) const override;
+  std::int64_t offset_at(std::int64_t instant) const override;
   std::optional<std::int64_t> next_change(std::int64_t instant) const override;
   // The POSIX TZ string of its footer, when it has one it can read.
   std::optional<std::string> footer() const;
@@ -62,6 +67,7 @@ class posix_source final : public zone_source {
   // Null when the text is not a POSIX TZ string.
   static std::unique_ptr<posix_source> from_text(std::string text);
   zone_state state_at(std::int64_t instant) const override;
+  std::int64_t offset_at(std::int64_t instant) const override;
   std::optional<std::int64_t> next_change(std::int64_t instant) const override;
 
  private:
