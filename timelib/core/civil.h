@@ -163,12 +163,18 @@ constexpr civil_day split_days(std::int64_t days) {
   const std::uint32_t month_and_day = detail::month_factor * day_from_march + detail::month_offset;
   const std::uint32_t month_from_march = (month_and_day >> 16) - 3;  // [0, 11]
   const bool january_or_february = day_from_march >= 306;
-  // The calendar year, counted from a year that is a multiple of 400, so
-  // that the leap rule can be read off it directly.
-  const std::uint32_t shifted_year = 100 * centuries + years_in_century + (january_or_february ? 1 : 0);
-  const std::uint32_t leap = shifted_year % 4 == 0 && (shifted_year % 100 != 0 || shifted_year % 400 == 0) ? 1 : 0;
+  // The calendar year within its century, from 0 to 100 (January and
+  // February belong to the next year). The count starts at a year that is a
+  // multiple of 400, so the leap rule reads off this and the centuries
+  // without a division: every fourth year, but of the century years only
+  // every fourth century.
+  const std::uint32_t year_in_century = years_in_century + (january_or_february ? 1 : 0);  // [0, 100]
+  const std::uint32_t whole_centuries = centuries + (year_in_century == 100 ? 1 : 0);
+  const bool century_year = year_in_century == 0 || year_in_century == 100;
+  const std::uint32_t leap = (year_in_century & 3) == 0 && (!century_year || (whole_centuries & 3) == 0) ? 1 : 0;
+  const std::uint32_t shifted_year = 100 * centuries + year_in_century;
   const std::uint32_t day_of_year = january_or_february ? day_from_march - 306 : day_from_march + 59 + leap;
-  const std::uint32_t first_weekday = (count - day_of_year + detail::fast_split_weekday) % 7;
+  const std::uint32_t weekday = (count + detail::fast_split_weekday) % 7;
 
   civil_day result{};
   result.year = era_years + static_cast<std::int64_t>(shifted_year) - detail::fast_split_eras * 400;
@@ -176,8 +182,10 @@ constexpr civil_day split_days(std::int64_t days) {
   result.day = static_cast<std::int32_t>((month_and_day & 0xffff) / detail::month_factor + 1);
   result.day_of_year = static_cast<std::int32_t>(day_of_year);
   result.leap = static_cast<std::int32_t>(leap);
-  result.first_weekday = static_cast<std::int32_t>(first_weekday);
-  result.weekday = static_cast<std::int32_t>((first_weekday + day_of_year) % 7);
+  result.weekday = static_cast<std::int32_t>(weekday);
+  // Only the daylight-saving rules ask for it; inlined, a caller that
+  // doesn't pays nothing.
+  result.first_weekday = static_cast<std::int32_t>((weekday + 7 * 53 - day_of_year) % 7);
   return result;
 }
 
@@ -194,6 +202,23 @@ static_assert(split_days(days_from_civil(1900, 12, 31)).day_of_year == 364);
 static_assert(split_days(days_from_civil(2000, 1, 1)).leap == 1 && split_days(days_from_civil(1900, 6, 1)).leap == 0);
 static_assert(split_days(days_from_civil(1976, 1, 1)).leap == 1 && split_days(days_from_civil(1977, 12, 31)).leap == 0);
 static_assert(split_days(days_from_civil(1, 1, 1)).first_weekday == 1);  // a Monday
+
+// Every year of two eras, either side of 1970 and of the edge of the 32-bit
+// path: the split's leap year and day of the year against the plain rule.
+constexpr bool split_agrees_with_the_leap_rule(std::int64_t first_year, std::int64_t years) {
+  for (std::int64_t year = first_year; year < first_year + years; ++year) {
+    const civil_day march_first = split_days(days_from_civil(year, 3, 1));
+    const civil_day new_year = split_days(days_from_civil(year, 1, 1));
+    const std::int32_t leap = is_leap_year(year) ? 1 : 0;
+    if (march_first.leap != leap || new_year.leap != leap || march_first.day_of_year != 59 + leap ||
+        new_year.day_of_year != 0 || march_first.year != year || new_year.year != year) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(split_agrees_with_the_leap_rule(1600, 800));
+static_assert(split_agrees_with_the_leap_rule(1970 - (std::int64_t{1} << 27) * 400 / days_per_era - 400, 800));
 static_assert(split_days(-1).year == 1969 && split_days(-1).day_of_year == 364);
 static_assert(split_days(days_from_civil(-400000, 2, 29)).day == 29 &&
               split_days(-146097 * 10000).year == 1970 - 4000000);
