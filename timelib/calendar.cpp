@@ -53,9 +53,11 @@ void fill_date_and_time(tm& out, const civil::civil_day& date, std::int32_t seco
   out.tm_yday = date.day_of_year;
   out.tm_wday = date.weekday;
   const auto second_of_day = static_cast<std::uint32_t>(seconds);  // [0, 86399]
-  out.tm_hour = static_cast<std::int32_t>(second_of_day / 3600u);
-  out.tm_min = static_cast<std::int32_t>(second_of_day / 60u % 60u);
-  out.tm_sec = static_cast<std::int32_t>(second_of_day % 60u);
+  const std::uint32_t hour = second_of_day / 3600u;
+  const std::uint32_t second_of_hour = second_of_day - hour * 3600u;
+  out.tm_hour = static_cast<std::int32_t>(hour);
+  out.tm_min = static_cast<std::int32_t>(second_of_hour / 60u);
+  out.tm_sec = static_cast<std::int32_t>(second_of_hour % 60u);
 }
 
 bool obtain_tm_buffer() {

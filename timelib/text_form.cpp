@@ -36,7 +36,22 @@ constexpr char digit(std::int32_t d) {
   return static_cast<char>(static_cast<unsigned char>(48u + static_cast<std::uint32_t>(d)));
 }
 
+// "00" to "99", so that the common case is one copy.
+constexpr struct digit_pairs {
+  char text[200];
+  constexpr digit_pairs() : text() {
+    for (int i = 0; i < 100; ++i) {
+      text[2 * i] = static_cast<char>('0' + i / 10);
+      text[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+} pairs;
+
 void two_digits(char* to, std::int32_t value) {
+  if (value >= 0 && value <= 99) {
+    std::memcpy(to, pairs.text + 2 * value, 2);
+    return;
+  }
   to[0] = digit(value / 10);
   to[1] = digit(value % 10);
 }
@@ -68,10 +83,15 @@ char* asctime(const tm* value) {
   // tm_year + 1900 in 32-bit two's complement: a tm_year near the top of
   // the range wraps to a negative year, which still takes four positions.
   const auto year = static_cast<std::int32_t>(static_cast<std::uint32_t>(value->tm_year) + 1900u);
-  text[20] = digit(year / 1000);
-  text[21] = digit(year % 1000 / 100);
-  text[22] = digit(year % 100 / 10);
-  text[23] = digit(year % 10);
+  if (year >= 0 && year <= 9999) {
+    two_digits(text + 20, year / 100);
+    two_digits(text + 22, year % 100);
+  } else {
+    text[20] = digit(year / 1000);
+    text[21] = digit(year % 1000 / 100);
+    text[22] = digit(year % 100 / 10);
+    text[23] = digit(year % 10);
+  }
   text[24] = '\n';
   text[25] = '\0';
   return text;

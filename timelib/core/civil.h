@@ -42,6 +42,16 @@ constexpr bool is_leap_year(std::int64_t year) {
 // From March on a leap year adds one.
 inline constexpr std::int32_t days_before_month[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 
+// The same, modulo 7: how far each month's first day has moved in the week
+// from 1 January's, in a common year.
+inline constexpr std::int32_t days_before_month_mod_7[13] = {0, 3, 3, 6, 1, 4, 6, 2, 5, 0, 3, 5, 1};
+static_assert([] {
+  for (int month = 0; month <= 12; ++month) {
+    if (days_before_month_mod_7[month] != days_before_month[month] % 7) return false;
+  }
+  return true;
+}());
+
 // month in [1, 12].
 constexpr std::int32_t days_in_month(std::int64_t year, std::int32_t month) {
   const std::int32_t common = days_before_month[month] - days_before_month[month - 1];

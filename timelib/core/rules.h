@@ -36,20 +36,29 @@ constexpr std::int32_t change_day(std::int32_t month, std::int32_t week, std::in
   // The sums wrap at 32 bits: unsigned arithmetic gives the wrap without
   // overflow, and the conversion back is modular.
   const auto wrapped = [](std::uint32_t sum) { return static_cast<std::int32_t>(sum); };
-  // Weekdays in unsigned arithmetic: every value below is small and not negative.
-  const auto weekday_of = [first_weekday](std::int32_t day_of_year) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(first_weekday + day_of_year) % 7u);  // [0, 6]
+  // The weekday of a month's first or last day from that of 1 January, by
+  // the days before the month taken modulo 7 beforehand, so that no
+  // division is left: the sums below stay under 21.
+  const auto reduced = [](std::int32_t small) {  // [0, 20] -> [0, 6]
+    return small - (small >= 7 ? 7 : 0) - (small >= 14 ? 7 : 0);
   };
   const std::int32_t first = civil::days_before_month[month - 1] + (month >= 3 ? leap : 0);  // [0, 335]
+  const auto weekday_of = [&](std::int32_t days_before_mod_7, std::int32_t extra) {
+    return reduced(first_weekday + days_before_mod_7 + extra);
+  };
   if (week > 0) {
-    const std::int32_t first_weekday_of_month = weekday_of(first);
+    const std::int32_t first_weekday_of_month =
+        weekday_of(civil::days_before_month_mod_7[month - 1], month >= 3 ? leap : 0);
     const std::int32_t to_first_sunday = first_weekday_of_month == 0 ? 0 : 7 - first_weekday_of_month;  // [0, 6]
     return wrapped(static_cast<std::uint32_t>(first + to_first_sunday) + 7u * (static_cast<std::uint32_t>(week) - 1u) +
                    static_cast<std::uint32_t>(day));
   }
   if (week < 0) {
     const std::int32_t last = civil::days_before_month[month] + (month >= 2 ? leap : 0) - 1;  // [30, 365]
-    const std::int32_t last_sunday = last - weekday_of(last);
+    // The last day is the day before the next month's first: six days on
+    // in the week, which keeps the sum below 21.
+    const std::int32_t last_sunday =
+        last - weekday_of(civil::days_before_month_mod_7[month], (month >= 2 ? leap : 0) + 6);
     return wrapped(static_cast<std::uint32_t>(last_sunday) + 7u * (static_cast<std::uint32_t>(week) + 1u) +
                    static_cast<std::uint32_t>(day));
   }
