@@ -123,7 +123,7 @@ extern tm* tm_buffer;
 // doubled hour as dst_end_window and moves only a skipped reading. Returns
 // null, with `out` untouched, for a null pointer, -1, or a value minus offset
 // outside [0, 2147483647].
-tm* time_to_tm(const time_t* value, tm* out, std::int32_t offset, bool apply_dst, bool clock_reading);
+inline tm* time_to_tm(const time_t* value, tm* out, std::int32_t offset, bool apply_dst, bool clock_reading);
 
 // ---- text form -----------------------------------------------------------------
 
@@ -135,3 +135,6 @@ static_assert(sizeof asctime_names == 19 * 4 + 1);
 extern char* asctime_buffer;
 
 }  // namespace timelib
+
+// The conversion itself, inline.
+#include "timelib/time_to_tm.h"  // IWYU pragma: export

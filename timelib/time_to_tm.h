@@ -1,0 +1,103 @@
+// time_to_tm(): a time_t, less an offset, to a broken-down time, with the
+// daylight-saving decision of a local conversion. Inline, as gmtime(),
+// localtime() and local_tm_to_time() all spend most of their time here.
+//
+// Days are counted and split by the library's one calendar, the proleptic
+// Gregorian one; the daylight-saving decision is the rule core's, through
+// dst_change_days_of_year() and classify_dst() on the active rules.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+
+#include "timelib/core/civil.h"
+#include "timelib/internal.h"
+#include "timelib/timelib.h"
+
+namespace timelib {
+
+namespace conversion {
+
+constexpr std::int64_t seconds_per_day = civil::seconds_per_day;
+
+// Results are given for the years 1904 to 2099 only: the range in which
+// every year divisible by four is a leap year, which callers of the classic
+// conversions have always been able to rely on. A time_t's local standard
+// time lies in 1970 to 2038; only a daylight shift of years can leave it.
+constexpr std::int64_t first_given_day = civil::days_from_civil(1904, 1, 1);
+constexpr std::int64_t last_given_day = civil::days_from_civil(2099, 12, 31);
+
+// Daylight time `dst_shift` seconds ahead of standard time. A shift from 0
+// to 86400 moves the time into the next day at most, across the year's end
+// where it must. Any other shift is taken as it stands: a negative one moves
+// the time back, into the day before if need be, and one of more than a day
+// moves it by as many days as it spans. Should that leave the years given
+// (1904 to 2099), there is no reading to give.
+inline bool shift_into_daylight_time(std::int64_t& days, std::int32_t& seconds, std::int32_t shift) {
+  const std::int64_t shifted = std::int64_t{seconds} + shift;
+  if (shifted >= 0 && shifted < seconds_per_day) {  // the same day, as nearly always
+    seconds = static_cast<std::int32_t>(shifted);
+    return true;
+  }
+  const std::int64_t day_carry = civil::floor_div(shifted, seconds_per_day);
+  const std::int64_t new_day = days + day_carry;
+  if (new_day < first_given_day || new_day > last_given_day) return false;
+  days = new_day;
+  seconds = static_cast<std::int32_t>(shifted - day_carry * seconds_per_day);  // [0, 86399]
+  return true;
+}
+
+inline void fill_date_and_time(tm& out, const civil::civil_day& date, std::int32_t seconds) {
+  out.tm_year = static_cast<std::int32_t>(date.year - 1900);  // [4, 199]
+  out.tm_mon = date.month - 1;
+  out.tm_mday = date.day;
+  out.tm_yday = date.day_of_year;
+  out.tm_wday = date.weekday;
+  const auto second_of_day = static_cast<std::uint32_t>(seconds);  // [0, 86399]
+  const std::uint32_t hour = second_of_day / 3600u;
+  const std::uint32_t second_of_hour = second_of_day - hour * 3600u;
+  out.tm_hour = static_cast<std::int32_t>(hour);
+  out.tm_min = static_cast<std::int32_t>(second_of_hour / 60u);
+  out.tm_sec = static_cast<std::int32_t>(second_of_hour % 60u);
+}
+
+}  // namespace conversion
+
+inline tm* time_to_tm(const time_t* value, tm* out, std::int32_t offset, bool apply_dst, bool clock_reading) {
+  // -1 is "no time" even where subtracting the offset would give a valid one.
+  if (value == nullptr || *value == -1) return nullptr;
+  const std::int64_t standard_seconds = std::int64_t{*value} - offset;
+  if (standard_seconds < 0 || standard_seconds > INT32_MAX) return nullptr;
+
+  // Not negative and within 32 bits, so the split is unsigned.
+  const auto standard = static_cast<std::uint32_t>(standard_seconds);
+  std::int64_t days = standard / 86400u;                        // [0, 24855]
+  auto seconds = static_cast<std::int32_t>(standard % 86400u);  // [0, 86399]
+  civil::civil_day date = civil::split_days(days);
+
+  std::int32_t state = dst_standard;
+  if (apply_dst) {
+    const tz_rules& rules = *active_tz_rules;
+    if (rules.dst_name[0] == '\0') {
+      state = dst_no_zone;
+    } else {
+      // Decided on the standard-time day and seconds, before any shift.
+      const dst_change change = dst_change_days_of_year(date.leap, date.first_weekday);
+      state = classify_dst(change.start_day, change.end_day, date.day_of_year, seconds, clock_reading);
+      // A clock reading already shows daylight time; only a skipped reading
+      // is moved on, to the time the clock shows instead.
+      const bool shifts = state > dst_standard && (!clock_reading || state == dst_start_window);
+      if (shifts) {
+        const std::int64_t day_before_shift = days;
+        if (!conversion::shift_into_daylight_time(days, seconds, rules.dst_shift)) return nullptr;
+        if (days != day_before_shift) date = civil::split_days(days);
+      }
+    }
+  }
+
+  conversion::fill_date_and_time(*out, date, seconds);
+  out->tm_isdst = state;
+  return out;
+}
+
+}  // namespace timelib
