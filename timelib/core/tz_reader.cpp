@@ -334,7 +334,10 @@ outcome read_tz(std::string_view text, detail::zone_settings& settings, const pr
   const reporter problems(sink);
   const std::size_t zero_byte = text.find('\0');
   const std::size_t size = zero_byte == std::string_view::npos ? text.size() : zero_byte;
-  const std::string_view value = text.substr(0, size);
+  // Views made directly, not with substr(): its range check would pull the
+  // C++ runtime into every program that calls tzset(), which costs a short
+  // run most of its time. Every position here is within the text.
+  const std::string_view value(text.data(), size);
   // Reported last, as it concerns the last bytes.
   const auto report_zero_byte = [&] {
     if (zero_byte != std::string_view::npos) {
@@ -359,7 +362,7 @@ outcome read_tz(std::string_view text, detail::zone_settings& settings, const pr
     return outcome::too_short;
   }
 
-  const std::string_view standard_name = value.substr(0, 3);
+  const std::string_view standard_name(value.data(), 3);
   copy_name(settings.standard_name, standard_name);
   std::size_t cursor = 3;
   if (problems.active()) {
@@ -384,7 +387,7 @@ outcome read_tz(std::string_view text, detail::zone_settings& settings, const pr
   }
 
   const std::size_t name_length = value.size() - cursor < 3 ? value.size() - cursor : 3;
-  const std::string_view daylight_name = value.substr(cursor, name_length);
+  const std::string_view daylight_name(value.data() + cursor, name_length);
   copy_name(settings.daylight_name, daylight_name);
   if (problems.active() && !all_letters(daylight_name)) {
     problems.report(problem_code::daylight_name_not_letters, cursor, name_length);
