@@ -170,9 +170,8 @@ class zone {
   explicit zone(const detail::zone_settings& settings) noexcept;
 
   // The state at `standard_seconds` on the standard-time scale: rules'
-  // standard, start_window or in_force; a clock reading may also be in the
-  // end window. Only for a zone with daylight time.
-  std::int32_t state_at(std::int64_t standard_seconds, bool clock_reading) const noexcept;
+  // standard, start_window or in_force. Only for a zone with daylight time.
+  std::int32_t state_at(std::int64_t standard_seconds) const noexcept;
   bool daylight_at(std::int64_t standard_seconds) const noexcept;
   std::int32_t ordinary_state(std::int32_t leap, std::int32_t weekday, std::int32_t second_of_year) const noexcept;
 

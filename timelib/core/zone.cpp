@@ -141,16 +141,16 @@ bool zone::operator==(const zone& other) const noexcept {
          a.start == b.start && a.end == b.end && a.shift == b.shift && a.origin == b.origin;
 }
 
-std::int32_t zone::state_at(std::int64_t standard_seconds, bool clock_reading) const noexcept {
+std::int32_t zone::state_at(std::int64_t standard_seconds) const noexcept {
   const civil::year_second position = civil::locate_second(standard_seconds);
   const std::int32_t leap = position.leap;
   const std::int32_t weekday = position.first_weekday;
   const auto second_of_year = static_cast<std::int32_t>(position.second_of_year);  // [0, 366 * 86400)
-  if (ordinary_ && !clock_reading) return ordinary_state(leap, weekday, second_of_year);
+  if (ordinary_) return ordinary_state(leap, weekday, second_of_year);
   const std::int32_t day_of_year = second_of_year / 86400;
   return rules::classify(start_day_[leap][weekday], end_day_[leap][weekday], day_of_year,
                          second_of_year - day_of_year * 86400,
-                         {settings_.start.time, settings_.end.time, settings_.shift}, clock_reading);
+                         {settings_.start.time, settings_.end.time, settings_.shift}, false);
 }
 
 std::int32_t zone::ordinary_state(std::int32_t leap, std::int32_t weekday, std::int32_t second_of_year) const noexcept {
@@ -165,7 +165,7 @@ std::int32_t zone::ordinary_state(std::int32_t leap, std::int32_t weekday, std::
 }
 
 bool zone::daylight_at(std::int64_t standard_seconds) const noexcept {
-  return is_daylight(state_at(standard_seconds, false));
+  return is_daylight(state_at(standard_seconds));
 }
 
 local_time_info zone::to_local(sys_seconds instant) const noexcept {
@@ -173,7 +173,7 @@ local_time_info zone::to_local(sys_seconds instant) const noexcept {
   if (!has_daylight_time()) {
     return {local_seconds{seconds{standard}}, daylight_state::none, seconds{-standard_west_}};
   }
-  const std::int32_t state = state_at(standard, false);
+  const std::int32_t state = state_at(standard);
   if (!is_daylight(state)) {
     return {local_seconds{seconds{standard}}, daylight_state::standard, seconds{-standard_west_}};
   }
