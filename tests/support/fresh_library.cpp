@@ -6,22 +6,8 @@
 
 namespace varnel_test {
 
-namespace {
-
-// The library's state as the process loaded it, taken before any test can
-// change it, so that each test starts from exactly what the library itself
-// sets up rather than from a copy of it written here.
-struct load_state {
-  const timelib::tz_rules* active;
-  timelib::tz_rules working;
-  char names[3][4];
-  std::int32_t timezone;
-  std::int32_t daylight;
-  const char* tzname[2];
-};
-
-load_state capture_load_state() {
-  load_state state{};
+fresh_library::settings_state fresh_library::capture_settings() {
+  settings_state state{};
   state.active = timelib::active_tz_rules;
   state.working = timelib::working_tz_rules;
   std::memcpy(state.names[0], timelib::working_std_name, 4);
@@ -34,34 +20,27 @@ load_state capture_load_state() {
   return state;
 }
 
-// The library's globals are all constant-initialised, so they hold their
-// load values before this dynamic initialiser runs.
-const load_state at_load = capture_load_state();
-
-void reset_to_load_state() {
-  timelib::active_tz_rules = at_load.active;
-  timelib::working_tz_rules = at_load.working;
-  std::memcpy(timelib::working_std_name, at_load.names[0], 4);
-  std::memcpy(timelib::working_dst_name, at_load.names[1], 4);
-  std::memcpy(timelib::working_utc_name, at_load.names[2], 4);
-  timelib::timezone = at_load.timezone;
-  timelib::daylight = at_load.daylight;
-  timelib::tzname[0] = at_load.tzname[0];
-  timelib::tzname[1] = at_load.tzname[1];
+void fresh_library::restore_settings(const settings_state& state) {
+  timelib::active_tz_rules = state.active;
+  timelib::working_tz_rules = state.working;
+  std::memcpy(timelib::working_std_name, state.names[0], 4);
+  std::memcpy(timelib::working_dst_name, state.names[1], 4);
+  std::memcpy(timelib::working_utc_name, state.names[2], 4);
+  timelib::timezone = state.timezone;
+  timelib::daylight = state.daylight;
+  timelib::tzname[0] = state.tzname[0];
+  timelib::tzname[1] = state.tzname[1];
 }
 
-}  // namespace
+// The library's state as the process loaded it, taken before any test can
+// change it, so that each test starts from exactly what the library itself
+// sets up rather than from a copy of it written here. The library's globals
+// are all constant-initialised, so they hold their load values before this
+// dynamic initialiser runs.
+const fresh_library::settings_state fresh_library::at_load = fresh_library::capture_settings();
 
 void fresh_library::SetUp() {
-  saved_.active = timelib::active_tz_rules;
-  saved_.working = timelib::working_tz_rules;
-  std::memcpy(saved_.names[0], timelib::working_std_name, 4);
-  std::memcpy(saved_.names[1], timelib::working_dst_name, 4);
-  std::memcpy(saved_.names[2], timelib::working_utc_name, 4);
-  saved_.timezone = timelib::timezone;
-  saved_.daylight = timelib::daylight;
-  saved_.tzname[0] = timelib::tzname[0];
-  saved_.tzname[1] = timelib::tzname[1];
+  saved_.settings = capture_settings();
   const timelib::environment_list& table = timelib::environment_table;
   saved_.environment.assign(table.entries, table.entries + table.count);
   saved_.environment.push_back(nullptr);
@@ -70,20 +49,12 @@ void fresh_library::SetUp() {
   saved_.heap_allocate = timelib::heap_allocate;
   saved_.read_clock = timelib::read_clock;
 
-  reset_to_load_state();
+  restore_settings(at_load);
   set_environment({});
 }
 
 void fresh_library::TearDown() {
-  timelib::active_tz_rules = saved_.active;
-  timelib::working_tz_rules = saved_.working;
-  std::memcpy(timelib::working_std_name, saved_.names[0], 4);
-  std::memcpy(timelib::working_dst_name, saved_.names[1], 4);
-  std::memcpy(timelib::working_utc_name, saved_.names[2], 4);
-  timelib::timezone = saved_.timezone;
-  timelib::daylight = saved_.daylight;
-  timelib::tzname[0] = saved_.tzname[0];
-  timelib::tzname[1] = saved_.tzname[1];
+  restore_settings(saved_.settings);
   timelib::fill_environment_table(saved_.environment.data());
   if (timelib::tm_buffer != saved_.tm_buffer) std::free(timelib::tm_buffer);
   timelib::tm_buffer = saved_.tm_buffer;
