@@ -745,7 +745,10 @@ constexpr const char* start_colour = "\x1b[42m";
 // is missing.
 std::optional<std::string> calendar_in_terminal(const std::string& no_color) {
   if (::access("/usr/bin/tmux", X_OK) != 0) return std::nullopt;
-  const std::string socket = "tzcheck_test_" + std::to_string(::getpid());
+  // A server of its own for each call: a server that kill-server has just
+  // asked to stop may still hold a shared socket and turn the next session away.
+  static int calls = 0;
+  const std::string socket = "tzcheck_test_" + std::to_string(::getpid()) + "_" + std::to_string(++calls);
   const std::vector<std::string> environment{"PATH=/usr/bin:/bin", "TERM=xterm-256color", "LC_ALL=C"};
   // Each call bounded, so a tmux that hangs can't hold the test up.
   const auto tmux = [&](std::vector<std::string> arguments) {
@@ -754,11 +757,13 @@ std::optional<std::string> calendar_in_terminal(const std::string& no_color) {
   };
   const std::string command =
       "env NO_COLOR='" + no_color + "' " + TZCHECK_BINARY + " calendar --year 2026 '" + german + "'; sleep 60";
-  tmux({"new-session", "-d", "-x", "100", "-y", "50", command});
+  const program_result session = tmux({"new-session", "-d", "-x", "100", "-y", "50", command});
+  if (session.exit_status != 0) return "tmux new-session failed: " + session.output + session.errors;
   std::string screen;
   for (int attempt = 0; attempt < 200 && screen.find("daylight time ends") == std::string::npos; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    screen = tmux({"capture-pane", "-p", "-e", "-S", "0"}).output;
+    const program_result capture = tmux({"capture-pane", "-p", "-e", "-S", "0"});
+    screen = capture.exit_status == 0 ? capture.output : "tmux capture-pane failed: " + capture.errors;
   }
   tmux({"kill-server"});
   return screen;
