@@ -48,11 +48,15 @@ install(FILES
   ${PROJECT_BINARY_DIR}/timelibConfigVersion.cmake
   DESTINATION ${timelib_config_dir} COMPONENT Development)
 
-# The pkg-config file. Its paths are relative to where the file itself ends
-# up, so the installed tree may be given another prefix at install time
-# (cmake --install --prefix) or moved as a whole; an absolute directory set
-# for the libraries or headers is written as it is.
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+# The pkg-config file. By default its paths are relative to where the file
+# itself ends up, so the installed tree may be given another prefix at
+# install time (cmake --install --prefix) or moved as a whole. A system
+# package is never moved, and there the plain prefix lets pkg-config see
+# /usr/include and the multiarch directory for what they are (and leave them
+# out of the flags, as for every other library on the system). An absolute
+# directory set for the libraries or headers is written as it is.
+option(VARNEL_RELOCATABLE_PKGCONFIG "Write the pkg-config file's paths relative to the file" ON)
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR NOT VARNEL_RELOCATABLE_PKGCONFIG)
   set(timelib_pc_prefix "${CMAKE_INSTALL_PREFIX}")
 else()
   file(RELATIVE_PATH timelib_pc_up "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
