@@ -1,10 +1,9 @@
 // A strict reader of JSON texts (RFC 8259), written apart from tzcheck's
 // writer so that it can judge it: one value, with white space around it; no
-// raw control character in a string; every escape one the grammar allows;
-// the whole text well-formed UTF-8. Strings decode back to bytes the way
-// the writer encodes them: \udc80 to \udcff alone are the bytes 0x80 to
-// 0xff, a surrogate pair one code point, any other unpaired surrogate an
-// error.
+// raw control character in a string; every escape one the grammar allows,
+// and no unpaired surrogate (strict readers refuse one); the whole text
+// well-formed UTF-8. Bytes come back the way the writer encodes them: a
+// string for UTF-8, an array of byte values for anything else.
 #pragma once
 
 #include <cstddef>
@@ -27,10 +26,13 @@ class json_reader {
     return at_ == text_.size();
   }
 
-  // The text is exactly one string literal; its bytes in `bytes`.
-  bool whole_string(std::string& bytes) {
-    if (!utf8_throughout() || !string(bytes)) return false;
-    return at_ == text_.size();
+  // The text is exactly one string literal, or one array of byte values
+  // (0 to 255) that are not UTF-8 throughout; the bytes in `bytes`.
+  bool whole_bytes(std::string& bytes) {
+    if (!utf8_throughout()) return false;
+    if (peek() == '"') return string(bytes) && at_ == text_.size();
+    if (!byte_array(bytes) || at_ != text_.size()) return false;
+    return !json_reader(bytes).utf8_throughout();
   }
 
  private:
@@ -141,10 +143,6 @@ class json_reader {
     }
     std::uint32_t unit = 0;
     if (!hex4(unit)) return false;
-    if (unit >= 0xdc80 && unit <= 0xdcff) {  // an escaped byte
-      bytes += static_cast<char>(unit - 0xdc00);
-      return true;
-    }
     if (unit >= 0xd800 && unit <= 0xdbff) {  // a pair's first half
       std::uint32_t low = 0;
       if (!literal("\\u") || !hex4(low) || low < 0xdc00 || low > 0xdfff) return false;
@@ -173,6 +171,25 @@ class json_reader {
         bytes += c;
         ++at_;
       }
+    }
+  }
+
+  // [n, n, ...] with each n an integer from 0 to 255 in its shortest form.
+  bool byte_array(std::string& bytes) {
+    if (!accept('[')) return false;
+    skip_space();
+    if (accept(']')) return true;
+    for (;;) {
+      skip_space();
+      if (!digit(peek())) return false;
+      unsigned value = 0;
+      const std::size_t start = at_;
+      while (digit(peek()) && at_ - start < 4) value = value * 10 + static_cast<unsigned>(text_[at_++] - '0');
+      if (value > 255 || (text_[start] == '0' && at_ - start > 1)) return false;
+      bytes += static_cast<char>(value);
+      skip_space();
+      if (accept(']')) return true;
+      if (!accept(',')) return false;
     }
   }
 

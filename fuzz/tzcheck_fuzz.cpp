@@ -50,12 +50,12 @@ tzcheck::platform fuzz_platform(bool terminal, const std::optional<std::string>&
   };
 }
 
-void check_json_string(const std::string& bytes) {
-  const std::string literal = tzcheck::json_string(bytes);
+void check_json_bytes(const std::string& bytes) {
+  const std::string json = tzcheck::json_bytes(bytes);
   std::string decoded;
-  varnel_fuzz::json_reader reader(literal);
-  require(reader.whole_string(decoded), "the JSON writer's string is a JSON string in UTF-8");
-  require(decoded == bytes, "a JSON string decodes to the bytes written");
+  varnel_fuzz::json_reader reader(json);
+  require(reader.whole_bytes(decoded), "the JSON writer's bytes are a JSON string in UTF-8 or an array of bytes");
+  require(decoded == bytes, "the JSON value decodes to the bytes written");
 }
 
 bool plain_text(const std::string& text) {
@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::size_t first_end = rest.find('\0');
   const std::string first = rest.substr(0, first_end);
-  check_json_string(first);
+  check_json_bytes(first);
 
   std::vector<std::string> arguments{"tzcheck"};
   for (std::size_t at = first_end; at != std::string::npos && arguments.size() <= max_arguments;) {

@@ -65,7 +65,7 @@ std::int64_t utc(int year, int month, int day, int hours = 0, int minutes = 0) {
 
 // ---- the JSON writer ------------------------------------------------------------
 
-TEST(JsonString, EscapesWhatJsonAndTerminalsNeedAndKeepsEveryOtherByte) {
+TEST(JsonBytes, EscapesWhatJsonAndTerminalsNeedAndGivesBytesThatArentUtf8AsNumbers) {
   struct row {
     const char* label;
     std::string bytes;
@@ -79,18 +79,21 @@ TEST(JsonString, EscapesWhatJsonAndTerminalsNeedAndKeepsEveryOtherByte) {
       {"UTF-8 as it is", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x95\x90", "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x95\x90\""},
       {"C1 control", "\xc2\x85", "\"\\u0085\""},
       {"line and paragraph separators", "\xe2\x80\xa8\xe2\x80\xa9", "\"\\u2028\\u2029\""},
-      {"stray bytes", "\xff\x80", "\"\\udcff\\udc80\""},
+      {"empty", "", "\"\""},
+      // Bytes that are not UTF-8 throughout: the whole text as byte values.
+      {"stray bytes", "CE\xff\x80", "[67, 69, 255, 128]"},
       {"sequence cut short",
        "\xe2\x82"
        "A",
-       "\"\\udce2\\udc82A\""},
-      {"overlong slash", "\xc0\xaf", "\"\\udcc0\\udcaf\""},
-      {"encoded surrogate", "\xed\xa0\x80", "\"\\udced\\udca0\\udc80\""},
-      {"past U+10FFFF", "\xf4\x90\x80\x80", "\"\\udcf4\\udc90\\udc80\\udc80\""},
+       "[226, 130, 65]"},
+      {"overlong slash", "\xc0\xaf", "[192, 175]"},
+      {"encoded surrogate", "\xed\xa0\x80", "[237, 160, 128]"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", "[244, 144, 128, 128]"},
+      {"a zero byte and a stray one", std::string("\0\xfe", 2), "[0, 254]"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.label);
-    EXPECT_EQ(tzcheck::json_string(r.bytes), r.json);
+    EXPECT_EQ(tzcheck::json_bytes(r.bytes), r.json);
   }
 }
 
@@ -546,12 +549,24 @@ def field(obj, key, kinds):
     assert key in obj, key
     assert isinstance(obj[key], kinds), (key, obj[key])
     return obj[key]
+# Bytes from the value: a string when they are UTF-8, else their values.
+def text(obj, key):
+    value = obj[key] if key in obj else None
+    if isinstance(value, list):
+        assert all(isinstance(b, int) and not isinstance(b, bool) and 0 <= b <= 255 for b in value), (key, value)
+        raw = bytes(value)
+        try:
+            raw.decode('utf-8')
+            assert False, (key, 'UTF-8 written as byte values', value)
+        except UnicodeDecodeError:
+            return raw
+    return field(obj, key, str).encode('utf-8')
 def integer(obj, key):
     value = field(obj, key, int)
     assert not isinstance(value, bool), key
     return value
 def local(obj):
-    field(obj, 'local', str); integer(obj, 'utc_offset'); field(obj, 'daylight', bool); field(obj, 'name', str)
+    field(obj, 'local', str); integer(obj, 'utc_offset'); field(obj, 'daylight', bool); text(obj, 'name')
 def transition(obj):
     integer(obj, 'at'); field(obj, 'utc', str); local(field(obj, 'before', dict)); local(field(obj, 'after', dict))
 def verdict(obj):
@@ -561,14 +576,14 @@ if kind != 'from':
     if expected == '-':
         assert doc['value'] is None
     else:
-        assert field(doc, 'value', str).encode('utf-8', 'surrogateescape') == bytes.fromhex(expected)
+        assert text(doc, 'value') == bytes.fromhex(expected)
     for p in field(doc, 'problems', list):
         integer(p, 'offset'); integer(p, 'length'); field(p, 'message', str)
 if kind in ('check', 'explain'):
-    standard = field(doc, 'standard', dict); field(standard, 'name', str); integer(standard, 'utc_offset')
+    standard = field(doc, 'standard', dict); text(standard, 'name'); integer(standard, 'utc_offset')
     daylight = doc['daylight']
     if daylight is not None:
-        field(daylight, 'name', str); integer(daylight, 'utc_offset'); integer(daylight, 'shift')
+        text(daylight, 'name'); integer(daylight, 'utc_offset'); integer(daylight, 'shift')
         for side in ('start', 'end'):
             for key in ('month', 'week', 'day', 'time'): integer(field(daylight, side, dict), key)
         assert daylight['rule_origin'] in ('value', 'builtin', 'before')
@@ -592,7 +607,7 @@ if kind == 'calendar':
         assert day['change'] in (None, 'start', 'end', 'start_and_end')
 if kind in ('posix', 'from'):
     key = 'posix' if kind == 'posix' else 'tz'
-    assert doc[key] is None or isinstance(doc[key], str)
+    assert doc[key] is None or text(doc, key) is not None
     verdict(doc)
 print('ok')
 )";
@@ -670,7 +685,7 @@ TEST(BinaryFrom, FindsZonesByNamePathOrPosixStringAndSaysWhenThereIsNone) {
     EXPECT_EQ(run.exit_status, r.status);
     EXPECT_EQ(run.errors, "");
     if (r.tz != nullptr) {
-      EXPECT_NE(run.output.find(std::string("\"tz\": ") + tzcheck::json_string(r.tz)), std::string::npos) << run.output;
+      EXPECT_NE(run.output.find(std::string("\"tz\": ") + tzcheck::json_bytes(r.tz)), std::string::npos) << run.output;
     }
     if (::access("/usr/bin/python3", X_OK) == 0) {
       EXPECT_TRUE(python_reads("from", run.output, std::nullopt));

@@ -58,17 +58,31 @@ void append_ascii(std::string& out, char c) {
   }
 }
 
+bool well_formed_utf8(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = utf8_sequence_length(bytes, at);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::string byte_array(std::string_view bytes) {
+  std::string out = "[";
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    if (at != 0) out += ", ";
+    out += std::to_string(static_cast<unsigned char>(bytes[at]));
+  }
+  return out + ']';
+}
+
 }  // namespace
 
-std::string json_string(std::string_view bytes) {
+std::string json_bytes(std::string_view bytes) {
+  if (!well_formed_utf8(bytes)) return byte_array(bytes);
   std::string out = "\"";
   for (std::size_t at = 0; at < bytes.size();) {
     const std::size_t length = utf8_sequence_length(bytes, at);
-    if (length == 0) {
-      append_u_escape(out, 0xdc00u + static_cast<unsigned char>(bytes[at]));
-      ++at;
-      continue;
-    }
     if (length == 1) {
       append_ascii(out, bytes[at]);
     } else if (const std::uint32_t code_point = utf8_code_point(bytes, at, length); escaped_anyway(code_point)) {
@@ -130,14 +144,14 @@ void json_writer::key(std::string_view name) {
   if (!current.empty) text_ += ',';
   current.empty = false;
   new_line();
-  text_ += json_string(name);
+  text_ += json_bytes(name);
   text_ += ": ";
   after_key_ = true;
 }
 
 void json_writer::string(std::string_view bytes) {
   before_value();
-  text_ += json_string(bytes);
+  text_ += json_bytes(bytes);
 }
 
 void json_writer::number(std::int64_t value) {

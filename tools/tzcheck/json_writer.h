@@ -1,17 +1,20 @@
 // One JSON text (RFC 8259) built up in a string, indented two spaces a
 // level, for the --json output of every command.
 //
-// Strings are written from bytes, since a TZ value may hold any. Well-formed
-// UTF-8 goes through as it is; the quote, the backslash and every control
-// character (C0, DEL and C1) become escapes, as do U+2028 and U+2029. A byte
-// that is not part of well-formed UTF-8 becomes \udc80 to \udcff, the code
-// point 0xdc00 plus the byte, so the bytes survive: a reader that keeps
-// unpaired surrogates gets each back (Python: s.encode("utf-8",
-// "surrogateescape")), and one that doesn't shows U+FFFD in its place.
+// Strings are written from bytes, since a TZ value may hold any. Bytes that
+// are well-formed UTF-8 become a JSON string: the quote, the backslash and
+// every control character (C0, DEL and C1) become escapes, as do U+2028 and
+// U+2029, and everything else goes through as it is. Bytes that are not
+// well-formed UTF-8 have no faithful string: they become an array of their
+// values, 0 to 255 (the system journal's JSON export does the same). Every
+// reader takes that as it is and gets the bytes back, where an escape of
+// each stray byte would be an unpaired surrogate that strict readers refuse
+// and others replace.
 //
 //   json_writer json;
 //   json.begin_object();
-//   json.string_field("name", "CE\xff");   // "name": "CE\udcff"
+//   json.string_field("name", "CET");      // "name": "CET"
+//   json.string_field("name", "CE\xff");   // "name": [67, 69, 255]
 //   json.end_object();
 #pragma once
 
@@ -60,7 +63,8 @@ class json_writer {
   std::string text_;
 };
 
-// The JSON string literal of `bytes`, quotes included, escaped as above.
-std::string json_string(std::string_view bytes);
+// The JSON value of `bytes` as above: a string literal, quotes included,
+// or an array of the byte values.
+std::string json_bytes(std::string_view bytes);
 
 }  // namespace tzcheck
