@@ -545,6 +545,12 @@ import json, sys
 kind, path, expected = sys.argv[1:4]
 doc = json.loads(open(path, 'rb').read().decode('utf-8'))
 assert isinstance(doc, dict), doc
+# Every string is Unicode text that strict readers take: no lone surrogate.
+def strings_are_text(node):
+    if isinstance(node, str): node.encode('utf-8')
+    elif isinstance(node, list): [strings_are_text(item) for item in node]
+    elif isinstance(node, dict): [strings_are_text(key) or strings_are_text(item) for key, item in node.items()]
+strings_are_text(doc)
 def field(obj, key, kinds):
     assert key in obj, key
     assert isinstance(obj[key], kinds), (key, obj[key])
