@@ -18,12 +18,12 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
 #include "fuzz/byte_reader.h"
 #include "fuzz/fuzz_check.h"
+#include "tests/support/library_settings.h"
 #include "timelib/internal.h"
 #include "timelib/timelib.h"
 #include "timelib/zone.h"
@@ -46,32 +46,7 @@ bool is_daylight(timelib::daylight_state state) {
 
 // The library as the process loaded it, so each run's tzset() reads against
 // the built-in rules, as parse_zone() does against a default zone.
-struct load_state {
-  timelib::tz_rules working;
-  char names[2][4];
-  std::int32_t timezone;
-  std::int32_t daylight;
-  const char* tzname[2];
-};
-
-const load_state at_load = [] {
-  load_state load{
-      timelib::working_tz_rules, {}, timelib::timezone, timelib::daylight, {timelib::tzname[0], timelib::tzname[1]}};
-  std::memcpy(load.names[0], timelib::working_std_name, 4);
-  std::memcpy(load.names[1], timelib::working_dst_name, 4);
-  return load;
-}();
-
-void restore_load_state() {
-  timelib::active_tz_rules = &timelib::builtin_tz_rules;
-  timelib::working_tz_rules = at_load.working;
-  std::memcpy(timelib::working_std_name, at_load.names[0], 4);
-  std::memcpy(timelib::working_dst_name, at_load.names[1], 4);
-  timelib::timezone = at_load.timezone;
-  timelib::daylight = at_load.daylight;
-  timelib::tzname[0] = at_load.tzname[0];
-  timelib::tzname[1] = at_load.tzname[1];
-}
+const varnel_test::library_settings at_load = varnel_test::capture_library_settings();
 
 void check_problems(const timelib::parsed_zone& parsed, std::size_t size) {
   std::size_t previous = 0;
@@ -146,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // zero byte, as parse_zone() reads it.
   const std::string entry = "TZ=" + std::string(value.c_str());
   const char* environment[] = {entry.c_str(), nullptr};
-  restore_load_state();
+  varnel_test::restore_library_settings(at_load);
   timelib::fill_environment_table(environment);
   timelib::tzset();
 

@@ -1,46 +1,19 @@
 #include "tests/support/fresh_library.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <ostream>
 
 namespace varnel_test {
-
-fresh_library::settings_state fresh_library::capture_settings() {
-  settings_state state{};
-  state.active = timelib::active_tz_rules;
-  state.working = timelib::working_tz_rules;
-  std::memcpy(state.names[0], timelib::working_std_name, 4);
-  std::memcpy(state.names[1], timelib::working_dst_name, 4);
-  std::memcpy(state.names[2], timelib::working_utc_name, 4);
-  state.timezone = timelib::timezone;
-  state.daylight = timelib::daylight;
-  state.tzname[0] = timelib::tzname[0];
-  state.tzname[1] = timelib::tzname[1];
-  return state;
-}
-
-void fresh_library::restore_settings(const settings_state& state) {
-  timelib::active_tz_rules = state.active;
-  timelib::working_tz_rules = state.working;
-  std::memcpy(timelib::working_std_name, state.names[0], 4);
-  std::memcpy(timelib::working_dst_name, state.names[1], 4);
-  std::memcpy(timelib::working_utc_name, state.names[2], 4);
-  timelib::timezone = state.timezone;
-  timelib::daylight = state.daylight;
-  timelib::tzname[0] = state.tzname[0];
-  timelib::tzname[1] = state.tzname[1];
-}
 
 // The library's state as the process loaded it, taken before any test can
 // change it, so that each test starts from exactly what the library itself
 // sets up rather than from a copy of it written here. The library's globals
 // are all constant-initialised, so they hold their load values before this
 // dynamic initialiser runs.
-const fresh_library::settings_state fresh_library::at_load = fresh_library::capture_settings();
+const library_settings fresh_library::at_load = capture_library_settings();
 
 void fresh_library::SetUp() {
-  saved_.settings = capture_settings();
+  saved_.settings = capture_library_settings();
   const timelib::environment_list& table = timelib::environment_table;
   saved_.environment.assign(table.entries, table.entries + table.count);
   saved_.environment.push_back(nullptr);
@@ -49,12 +22,12 @@ void fresh_library::SetUp() {
   saved_.heap_allocate = timelib::heap_allocate;
   saved_.read_clock = timelib::read_clock;
 
-  restore_settings(at_load);
+  restore_library_settings(at_load);
   set_environment({});
 }
 
 void fresh_library::TearDown() {
-  restore_settings(saved_.settings);
+  restore_library_settings(saved_.settings);
   timelib::fill_environment_table(saved_.environment.data());
   if (timelib::tm_buffer != saved_.tm_buffer) std::free(timelib::tm_buffer);
   timelib::tm_buffer = saved_.tm_buffer;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/library_settings.h"
 #include "timelib/internal.h"
 
 namespace varnel_test {
@@ -25,21 +26,10 @@ class fresh_library : public ::testing::Test {
   void set_tz(const char* value);
 
  private:
-  // Everything tzset() may write.
-  struct settings_state {
-    const timelib::tz_rules* active;
-    timelib::tz_rules working;
-    char names[3][4];
-    std::int32_t timezone;
-    std::int32_t daylight;
-    const char* tzname[2];
-  };
-  static settings_state capture_settings();
-  static void restore_settings(const settings_state& state);
-  static const settings_state at_load;
+  static const library_settings at_load;
 
   struct saved_state {
-    settings_state settings;
+    library_settings settings;
     std::vector<const char*> environment;
     timelib::tm* tm_buffer;
     char* asctime_buffer;
