@@ -126,16 +126,8 @@ void write_clock_json(const clock_check& check, const machine_zone& machine, con
   json.key("clock");
   json.begin_object();
   json.string_field("machine_zone", machine.name);
-  if (machine.file) {
-    json.string_field("machine_zone_file", *machine.file);
-  } else {
-    json.null_field("machine_zone_file");
-  }
-  if (machine.rule) {
-    json.string_field("machine_rule", *machine.rule);
-  } else {
-    json.null_field("machine_rule");
-  }
+  json.string_or_null_field("machine_zone_file", machine.file);
+  json.string_or_null_field("machine_rule", machine.rule);
   json.number_field("utc", check.utc);
   if (check.time) {
     json.number_field("time", *check.time);
@@ -201,17 +193,9 @@ int run_check(const command_line& line, const platform& system, std::string& out
     write_clock_json(check, machine, value, json);
     json.key("suggestion");
     json.begin_object();
-    if (suggestion.tz) {
-      json.string_field("tz", *suggestion.tz);
-    } else {
-      json.null_field("tz");
-    }
+    json.string_or_null_field("tz", suggestion.tz);
     write_verdict_json(suggestion.exact, suggestion.differs, suggestion.notes, json);
-    if (suggestion.tz) {
-      json.null_field("reason");
-    } else {
-      json.string_field("reason", suggestion.reason);
-    }
+    json.string_or_null_field("reason", suggestion.tz ? std::nullopt : std::optional<std::string>(suggestion.reason));
     json.end_object();
     json.end_object();
     output = json.text();

@@ -41,24 +41,12 @@ int run_from(const command_line& line, const platform& system, std::string& outp
     } else {
       json.null_field("source");
     }
-    if (found.path) {
-      json.string_field("path", *found.path);
-    } else {
-      json.null_field("path");
-    }
+    json.string_or_null_field("path", found.path);
     json.number_field("from", years.first);
     json.number_field("to", years.last);
-    if (result.tz) {
-      json.string_field("tz", *result.tz);
-    } else {
-      json.null_field("tz");
-    }
+    json.string_or_null_field("tz", result.tz);
     write_verdict_json(result.exact, result.differs, result.notes, json);
-    if (result.tz) {
-      json.null_field("reason");
-    } else {
-      json.string_field("reason", result.reason);
-    }
+    json.string_or_null_field("reason", result.tz ? std::nullopt : std::optional<std::string>(result.reason));
     json.end_object();
     output = json.text();
     return status;

@@ -185,5 +185,13 @@ void json_writer::null_field(std::string_view name) {
   key(name);
   null();
 }
+void json_writer::string_or_null_field(std::string_view name, const std::optional<std::string>& bytes) {
+  key(name);
+  if (bytes) {
+    string(*bytes);
+  } else {
+    null();
+  }
+}
 
 }  // namespace tzcheck

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,8 @@ class json_writer {
   void number_field(std::string_view name, std::int64_t value);
   void bool_field(std::string_view name, bool value);
   void null_field(std::string_view name);
+  // The string when there is one, else null.
+  void string_or_null_field(std::string_view name, const std::optional<std::string>& bytes);
 
   // The text so far; once the outermost value is closed it ends with a line
   // feed.

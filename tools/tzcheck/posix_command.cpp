@@ -28,17 +28,9 @@ int run_posix(const command_line& line, const platform& system, std::string& out
     write_value_json(value, json);
     json.number_field("from", years.first);
     json.number_field("to", years.last);
-    if (found.posix) {
-      json.string_field("posix", *found.posix);
-    } else {
-      json.null_field("posix");
-    }
+    json.string_or_null_field("posix", found.posix);
     write_verdict_json(found.exact, found.differs, found.notes, json);
-    if (found.posix) {
-      json.null_field("reason");
-    } else {
-      json.string_field("reason", found.reason);
-    }
+    json.string_or_null_field("reason", found.posix ? std::nullopt : std::optional<std::string>(found.reason));
     json.end_object();
     output = json.text();
     return status;

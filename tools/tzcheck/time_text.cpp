@@ -1,6 +1,7 @@
 #include "tools/tzcheck/time_text.h"
 
 #include <cinttypes>
+#include <cstddef>
 #include <cstdio>
 
 #include "timelib/core/civil.h"
@@ -56,15 +57,21 @@ std::string iso_text(std::int64_t seconds) {
   return formatted(seconds, "T");
 }
 
-std::string offset_text(std::int64_t seconds_east) {
-  const std::int64_t magnitude = seconds_east < 0 ? -seconds_east : seconds_east;
+std::string time_of_day_text(std::int64_t seconds) {
+  const std::uint64_t magnitude =
+      seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
   char text[48];
-  const int written = std::snprintf(text, sizeof text, "%c%02" PRId64 ":%02" PRId64, seconds_east < 0 ? '-' : '+',
+  const int written = std::snprintf(text, sizeof text, "%s%02" PRIu64 ":%02" PRIu64, seconds < 0 ? "-" : "",
                                     magnitude / 3600, magnitude / 60 % 60);
   if (magnitude % 60 != 0) {
-    std::snprintf(text + written, sizeof text - static_cast<std::size_t>(written), ":%02" PRId64, magnitude % 60);
+    std::snprintf(text + written, sizeof text - static_cast<std::size_t>(written), ":%02" PRIu64, magnitude % 60);
   }
   return text;
+}
+
+// The same hours and minutes, with the sign always shown.
+std::string offset_text(std::int64_t seconds_east) {
+  return (seconds_east < 0 ? "" : "+") + time_of_day_text(seconds_east);
 }
 
 }  // namespace tzcheck

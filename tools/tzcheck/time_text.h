@@ -26,6 +26,10 @@ inline std::int64_t count(std::chrono::local_seconds t) {
   return t.time_since_epoch().count();
 }
 
+// A time of day from seconds after midnight: "02:00", "02:30:15", and for a
+// time outside a day, e.g. "27:46:40" or "-01:00".
+std::string time_of_day_text(std::int64_t seconds);
+
 // Local time minus universal time: "+01:00", "-03:30", "+00:00:30".
 std::string offset_text(std::int64_t seconds_east);
 

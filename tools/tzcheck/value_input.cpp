@@ -32,11 +32,7 @@ std::string problems_text(const tz_value& value) {
 }
 
 void write_value_json(const tz_value& value, json_writer& json) {
-  if (value.text) {
-    json.string_field("value", *value.text);
-  } else {
-    json.null_field("value");
-  }
+  json.string_or_null_field("value", value.text);
   json.key("problems");
   json.begin_array();
   for (const timelib::problem& problem : value.parsed.problems) {

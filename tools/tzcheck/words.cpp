@@ -1,8 +1,5 @@
 #include "tools/tzcheck/words.h"
 
-#include <cinttypes>
-#include <cstdio>
-
 namespace tzcheck {
 
 const char* const month_names[12] = {"January", "February", "March",     "April",   "May",      "June",
@@ -79,18 +76,6 @@ std::string change_day_words(const timelib::change_rule& side) {
   if (latest > shortest_month[month]) {
     text += month == 11 ? ", which in some years lies past the year's end, and then never comes"
                         : ", which can fall in " + std::string(next_month);
-  }
-  return text;
-}
-
-std::string time_of_day_text(std::int64_t seconds) {
-  const std::uint64_t magnitude =
-      seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
-  char text[48];
-  const int written = std::snprintf(text, sizeof text, "%s%02" PRIu64 ":%02" PRIu64, seconds < 0 ? "-" : "",
-                                    magnitude / 3600, magnitude / 60 % 60);
-  if (magnitude % 60 != 0) {
-    std::snprintf(text + written, sizeof text - static_cast<std::size_t>(written), ":%02" PRIu64, magnitude % 60);
   }
   return text;
 }

@@ -27,8 +27,4 @@ std::string ahead_or_behind(std::int64_t seconds);
 // 31, that is May 1". The side holds values the TZ reader accepts.
 std::string change_day_words(const timelib::change_rule& side);
 
-// A time of day from seconds after midnight: "02:00", "02:30:15", and for a
-// time outside a day, e.g. "27:46:40" or "-01:00".
-std::string time_of_day_text(std::int64_t seconds);
-
 }  // namespace tzcheck
