@@ -30,9 +30,9 @@ constexpr std::int64_t first_reading_second =
 constexpr std::int64_t last_reading_second =
     days_from_civil(std::numeric_limits<std::int32_t>::max(), 12, 31) * seconds_per_day + seconds_per_day - 1;
 
-// Opened without blocking, so that a FIFO or a device in the zone file's
-// place can't hold the program up; anything but a regular file is then
-// refused, before a byte is read.
+// Opened without blocking, so that a FIFO or a device in a file's place
+// can't hold the program up; anything but a regular file is then refused,
+// before a byte is read.
 int open_regular_file(const char* path) {
   int descriptor = -1;
   do {
@@ -66,7 +66,11 @@ bool read_to_end(int descriptor, unsigned char* buffer, std::size_t room, std::s
   return false;
 }
 
-bool read_zone_file(const char* path, unsigned char* buffer, std::size_t room, std::size_t& size) {
+constexpr const char* host_zone_path = "/etc/localtime";
+
+}  // namespace
+
+bool read_regular_file(const char* path, unsigned char* buffer, std::size_t room, std::size_t& size) {
   const int descriptor = open_regular_file(path);
   if (descriptor < 0) return false;
   const bool read_whole = read_to_end(descriptor, buffer, room, size);
@@ -75,10 +79,6 @@ bool read_zone_file(const char* path, unsigned char* buffer, std::size_t room, s
   ::close(descriptor);
   return read_whole;
 }
-
-constexpr const char* host_zone_path = "/etc/localtime";
-
-}  // namespace
 
 clock_reading civil_reading(std::int64_t instant, std::int32_t utc_offset_east) {
   // An offset moves the instant by less than 2^31 s, so clamping with that
@@ -104,7 +104,7 @@ clock_reading read_host_clock_at(const char* zone_path, std::int64_t instant) {
   unsigned char file[zone_file_capacity + 1];
   std::size_t size = 0;
   std::int32_t offset_east = 0;  // UTC unless a usable zone file says otherwise
-  if (read_zone_file(zone_path, file, sizeof file, size)) {
+  if (read_regular_file(zone_path, file, sizeof file, size)) {
     zone_offset_at(file, size, instant, offset_east);
   }
   return civil_reading(instant, offset_east);

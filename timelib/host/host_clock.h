@@ -40,6 +40,12 @@ bool zone_offset_at(const unsigned char* data, std::size_t size, std::int64_t in
 // std::int32_t holds stop at the first or last second of those years.
 clock_reading civil_reading(std::int64_t instant, std::int32_t utc_offset_east);
 
+// Reads the regular file at `path` whole into buffer[0..room): true, with
+// its length in `size`, when it fits in fewer than `room` bytes. Opened
+// without blocking, so that a FIFO or a device in a file's place can't hold
+// the program up; anything but a regular file is refused unread.
+bool read_regular_file(const char* path, unsigned char* buffer, std::size_t room, std::size_t& size);
+
 // The real clock: clock_gettime(CLOCK_REALTIME), then the zone of
 // /etc/localtime. It is what read_clock gives unless a test replaces it; UTC (offset 0) when /etc/localtime is missing,
 // unreadable or not a usable TZif file. False only if the clock itself can't be read.

@@ -1,12 +1,12 @@
 #include "tools/tzcheck/platform.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstddef>
 #include <cstdlib>
+
+#include "timelib/host/host_clock.h"
 
 namespace tzcheck {
 
@@ -28,31 +28,16 @@ std::optional<std::string> real_environment(const char* name) {
   return std::string(value);
 }
 
-// Opened without blocking, so that a FIFO in a zone file's place can't hold
-// the program up; anything but a regular file is refused unread.
+// Read as the library reads the machine's zone file, so that a FIFO in a
+// zone file's place can't hold the program up either.
 std::optional<std::string> real_read_file(const std::string& path) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (descriptor < 0) return std::nullopt;
-  struct stat status {};
-  std::optional<std::string> contents;
-  if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-    std::string read_so_far;
-    char block[4096];
-    for (;;) {
-      const ssize_t got = ::read(descriptor, block, sizeof block);
-      if (got > 0) {
-        read_so_far.append(block, static_cast<std::size_t>(got));
-        if (read_so_far.size() > largest_file) break;
-      } else if (got == 0) {
-        contents = std::move(read_so_far);
-        break;
-      } else if (errno != EINTR) {
-        break;
-      }
-    }
+  std::string contents(largest_file + 1, '\0');
+  std::size_t size = 0;
+  if (!timelib::read_regular_file(path.c_str(), reinterpret_cast<unsigned char*>(contents.data()), contents.size(),
+                                  size)) {
+    return std::nullopt;
   }
-  ::close(descriptor);
-  return contents;
+  return contents.substr(0, size);  // a string of its own size, not the megabyte read into
 }
 
 std::optional<std::string> real_read_link(const std::string& path) {
