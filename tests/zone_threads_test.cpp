@@ -98,15 +98,17 @@ struct thread_report {
 
 // Runs the probes in an order of its own, alternating between the shared
 // zone, a copy made here while other threads read the original, and a zone
-// parsed here from the same text.
+// parsed here from the same text; and goes on past its rounds until
+// `may_stop`, so that work on another thread surely overlaps with it.
 void convert_alongside_others(const timelib::zone& shared, const std::vector<answers>& expected, unsigned index,
-                              std::latch& start, std::atomic<unsigned>& finished, thread_report& report) {
+                              std::latch& start, const std::atomic<bool>& may_stop, std::atomic<unsigned>& finished,
+                              thread_report& report) {
   start.arrive_and_wait();
   const timelib::zone copy = shared;
   const timelib::zone parsed = timelib::parse_zone(german).value;
   const timelib::zone* zones[3] = {&shared, &copy, &parsed};
   const std::size_t n = expected.size();
-  for (int round = 0; round < rounds; ++round) {
+  for (int round = 0; round < rounds || !may_stop.load(); ++round) {
     for (std::size_t k = 0; k < n; ++k) {
       const std::size_t i = (k * (2 * index + 1) + index * n / thread_count) % n;
       const answers& want = expected[i];
@@ -126,7 +128,7 @@ class ZoneThreads : public varnel_test::fresh_library {
     reports_.assign(thread_count, {});
     for (unsigned index = 0; index < thread_count; ++index) {
       threads_.emplace_back(convert_alongside_others, std::cref(shared), std::cref(expected), index, std::ref(start),
-                            std::ref(finished_), std::ref(reports_[index]));
+                            std::cref(may_stop_), std::ref(finished_), std::ref(reports_[index]));
     }
   }
 
@@ -140,6 +142,10 @@ class ZoneThreads : public varnel_test::fresh_library {
           << "first at the instant " << expected[reports_[index].first_wrong].instant.time_since_epoch().count();
     }
   }
+
+  // Whether the threads may end after their rounds; a test that needs them
+  // to overlap with its own work clears it before starting them.
+  std::atomic<bool> may_stop_{true};
 
  private:
   std::atomic<unsigned> finished_{0};
@@ -170,6 +176,10 @@ TEST_F(ZoneThreads, AnswersUnmovedByTzsetOnAnotherThread) {
   const char* const eastern[] = {"HOME=/root", "TZ=EST5EDT,4,1,0,3600,10,-1,0,7200,3600", nullptr};
   const char* const* const environments[2] = {japanese, eastern};
 
+  // The threads keep converting until tzset() has switched a few times, so
+  // that a busy machine can't let them finish before it starts.
+  constexpr std::size_t fewest_switches = 4;
+  may_stop_ = false;
   std::latch start(thread_count + 1);
   start_threads(shared, expected, start);
   start.arrive_and_wait();
@@ -177,6 +187,7 @@ TEST_F(ZoneThreads, AnswersUnmovedByTzsetOnAnotherThread) {
   std::size_t switches = 0;
   std::size_t wrong_hours = 0;  // the classic calls answer for the TZ just set
   for (; !all_finished(); ++switches) {
+    if (switches == fewest_switches) may_stop_ = true;
     timelib::fill_environment_table(environments[switches % 2]);
     timelib::tzset();
     const timelib::tm* local = timelib::localtime(&t);
