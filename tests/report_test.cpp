@@ -18,6 +18,7 @@
 
 namespace {
 
+using varnel_test::can_make_mount_namespaces;
 using varnel_test::program_result;
 using varnel_test::run_program;
 using varnel_test::standard_output_kind;
@@ -323,18 +324,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the machine's zone file, replaced in a private mount namespace --------------
 
-bool can_make_mount_namespaces() {
-  return run_program("/usr/bin/unshare", {"--mount", "true"}, {"PATH=/usr/bin:/bin"}, standard_output_kind::pipe)
-             .exit_status == 0;
-}
-
-// varnel at a fixed instant with `zone_file` in place of /etc/localtime, seen
-// by this run alone. A run that hangs is ended after 20 seconds (status 124).
+// varnel at a fixed instant with `zone_file` in place of /etc/localtime.
 program_result run_with_machine_zone(const std::string& zone_file, const std::string& tz, std::int64_t instant) {
-  return run_program("/usr/bin/timeout",
-                     {"20", "/usr/bin/unshare", "--mount", "/bin/sh", "-c",
-                      "mount --bind \"$0\" /etc/localtime && exec \"$1\"", zone_file, VARNEL_BINARY},
-                     environment_at(&tz, std::to_string(instant)), standard_output_kind::file);
+  return varnel_test::run_with_machine_zone(zone_file, VARNEL_BINARY, {}, environment_at(&tz, std::to_string(instant)),
+                                            standard_output_kind::file);
 }
 
 class MachineZone : public ::testing::Test {

@@ -40,8 +40,10 @@
 
 namespace {
 
+using varnel_test::can_make_mount_namespaces;
 using varnel_test::program_result;
 using varnel_test::run_program;
+using varnel_test::run_with_machine_zone;
 using varnel_test::standard_output_kind;
 
 const std::string german = "CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600";
@@ -701,18 +703,10 @@ TEST(BinaryFrom, FindsZonesByNamePathOrPosixStringAndSaysWhenThereIsNone) {
 
 // ---- the machine's zone, set in a private mount namespace -----------------------------
 
-bool can_make_mount_namespaces() {
-  return run_program("/usr/bin/unshare", {"--mount", "true"}, {"PATH=/usr/bin:/bin"}, standard_output_kind::pipe)
-             .exit_status == 0;
-}
-
-// tzcheck with `zone_file` bound over /etc/localtime, seen by this run alone.
+// tzcheck with `zone_file` bound over /etc/localtime.
 program_result run_on_machine(const std::string& zone_file, const std::vector<std::string>& arguments) {
-  std::vector<std::string> command{
-      "20",      "/usr/bin/unshare", "--mount", "/bin/sh", "-c", "mount --bind \"$0\" /etc/localtime && exec \"$@\"",
-      zone_file, TZCHECK_BINARY};
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  return run_program("/usr/bin/timeout", command, environment_for(std::nullopt), standard_output_kind::pipe);
+  return run_with_machine_zone(zone_file, TZCHECK_BINARY, arguments, environment_for(std::nullopt),
+                               standard_output_kind::pipe);
 }
 
 TEST(MachineZone, TheCheckHoldsTheValueAgainstTheZoneBoundOverEtcLocaltime) {

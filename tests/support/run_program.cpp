@@ -137,4 +137,20 @@ program_result run_program(const std::string& path, const std::vector<std::strin
   return result;
 }
 
+bool can_make_mount_namespaces() {
+  return run_program("/usr/bin/unshare", {"--mount", "true"}, {"PATH=/usr/bin:/bin"}, standard_output_kind::pipe)
+             .exit_status == 0;
+}
+
+program_result run_with_machine_zone(const std::string& zone_file, const std::string& path,
+                                     const std::vector<std::string>& arguments,
+                                     const std::vector<std::string>& environment, standard_output_kind kind) {
+  std::vector<std::string> command{"20",      "/usr/bin/unshare",
+                                   "--mount", "/bin/sh",
+                                   "-c",      "mount --bind \"$0\" /etc/localtime && exec \"$@\"",
+                                   zone_file, path};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return run_program("/usr/bin/timeout", command, environment, kind);
+}
+
 }  // namespace varnel_test

@@ -32,4 +32,14 @@ program_result run_program(const std::string& path, const std::vector<std::strin
                            const std::vector<std::string>& environment, standard_output_kind kind,
                            long file_size_limit = -1);
 
+// Whether this process may make a private mount namespace (it needs root).
+bool can_make_mount_namespaces();
+
+// run_program with `zone_file` bound over /etc/localtime in a private mount
+// namespace, seen by this run alone. A run that hangs is ended after 20
+// seconds (status 124).
+program_result run_with_machine_zone(const std::string& zone_file, const std::string& path,
+                                     const std::vector<std::string>& arguments,
+                                     const std::vector<std::string>& environment, standard_output_kind kind);
+
 }  // namespace varnel_test
