@@ -39,6 +39,7 @@ void write_file(const std::string& path, const bytes& contents) {
 }
 
 using scoped_tz = varnel_test::scoped_host_tz;
+using varnel_test::utc_instant;
 
 std::string text(const timelib::clock_reading& r) {
   char buffer[96];
@@ -62,17 +63,6 @@ c_local_time c_library_local(std::int64_t instant) {
   struct tm fields {};
   if (localtime_r(&t, &fields) == nullptr) ADD_FAILURE() << "localtime_r refused " << instant;
   return {fields.tm_gmtoff, reading_of(fields)};
-}
-
-std::int64_t utc_instant(int year, int month, int day, int hours = 0, int minutes = 0, int seconds = 0) {
-  struct tm fields {};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hours;
-  fields.tm_min = minutes;
-  fields.tm_sec = seconds;
-  return static_cast<std::int64_t>(::timegm(&fields));
 }
 
 ::testing::AssertionResult agrees_with_c_library(const bytes& file, std::int64_t instant,

@@ -45,6 +45,7 @@ using varnel_test::program_result;
 using varnel_test::run_program;
 using varnel_test::run_with_machine_zone;
 using varnel_test::standard_output_kind;
+using varnel_test::utc_instant;
 
 const std::string german = "CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600";
 
@@ -53,16 +54,6 @@ std::string read_file(const std::string& path) {
   std::ostringstream contents;
   contents << in.rdbuf();
   return contents.str();
-}
-
-std::int64_t utc(int year, int month, int day, int hours = 0, int minutes = 0) {
-  struct tm fields {};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hours;
-  fields.tm_min = minutes;
-  return static_cast<std::int64_t>(::timegm(&fields));
 }
 
 // ---- the JSON writer ------------------------------------------------------------
@@ -384,13 +375,13 @@ TEST(DifferencePeriods, FindEveryStretchWhereTheLocalTimesPart) {
   ASSERT_TRUE(berlin);
   const tzcheck::value_source builtin_dates(timelib::parse_zone("CET-1CDT").value);
   const std::vector<tzcheck::difference_period> periods =
-      tzcheck::difference_periods(builtin_dates, *berlin, utc(2025, 12, 31, 23), utc(2027, 12, 31, 23));
+      tzcheck::difference_periods(builtin_dates, *berlin, utc_instant(2025, 12, 31, 23), utc_instant(2027, 12, 31, 23));
   ASSERT_EQ(periods.size(), 4u);
   const std::int64_t expected[][3] = {
-      {utc(2026, 3, 29, 1), utc(2026, 4, 5, 0), -3600},
-      {utc(2026, 10, 25, 0), utc(2026, 10, 25, 1), -3600},
-      {utc(2027, 3, 28, 1), utc(2027, 4, 4, 0), -3600},
-      {utc(2027, 10, 31, 0), utc(2027, 10, 31, 1), -3600},
+      {utc_instant(2026, 3, 29, 1), utc_instant(2026, 4, 5, 0), -3600},
+      {utc_instant(2026, 10, 25, 0), utc_instant(2026, 10, 25, 1), -3600},
+      {utc_instant(2027, 3, 28, 1), utc_instant(2027, 4, 4, 0), -3600},
+      {utc_instant(2027, 10, 31, 0), utc_instant(2027, 10, 31, 1), -3600},
   };
   for (std::size_t i = 0; i < periods.size(); ++i) {
     EXPECT_EQ(periods[i].from, expected[i][0]) << i;
@@ -398,7 +389,7 @@ TEST(DifferencePeriods, FindEveryStretchWhereTheLocalTimesPart) {
     EXPECT_EQ(periods[i].difference, expected[i][2]) << i;
   }
   EXPECT_TRUE(tzcheck::difference_periods(tzcheck::value_source(timelib::parse_zone(german).value), *berlin,
-                                          utc(2026, 1, 1), utc(2028, 1, 1))
+                                          utc_instant(2026, 1, 1), utc_instant(2028, 1, 1))
                   .empty());
 }
 
@@ -406,7 +397,7 @@ TEST(DifferencePeriods, FindEveryStretchWhereTheLocalTimesPart) {
 // the machine's own zone, off by the difference for another.
 TEST(ClassicTime, IsUniversalTimeOnlyUnderTheMachinesOwnZone) {
   const timelib::clock_reading berlin_summer_noon{2026, 7, 1, 14, 0, 0};  // 12:00 UTC
-  const std::int64_t noon = utc(2026, 7, 1, 12);
+  const std::int64_t noon = utc_instant(2026, 7, 1, 12);
   EXPECT_EQ(tzcheck::classic_time(german, berlin_summer_noon), noon);
   EXPECT_EQ(tzcheck::classic_time(std::string("JST-9"), berlin_summer_noon), noon - 7 * 3600);
   EXPECT_EQ(tzcheck::classic_time(std::nullopt, berlin_summer_noon), noon + 6 * 3600);  // EDT, four hours west

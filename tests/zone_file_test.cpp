@@ -19,6 +19,7 @@
 namespace {
 
 using bytes = std::vector<unsigned char>;
+using varnel_test::utc_instant;
 
 bytes read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -27,13 +28,6 @@ bytes read_file(const std::string& path) {
 
 std::string text(const timelib::posix_tz::zone_name& name) {
   return std::string(reinterpret_cast<const char*>(name.data), name.length);
-}
-
-std::int64_t utc_instant(int year) {
-  struct tm fields {};
-  fields.tm_year = year - 1900;
-  fields.tm_mday = 1;
-  return static_cast<std::int64_t>(::timegm(&fields));
 }
 
 ::testing::AssertionResult type_agrees_with_c_library(const timelib::zone_file& zone, std::int64_t instant) {

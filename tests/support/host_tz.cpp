@@ -24,4 +24,15 @@ scoped_host_tz::~scoped_host_tz() {
   ::tzset();
 }
 
+std::int64_t utc_instant(std::int64_t year, int month, int day, int hours, int minutes, int seconds) {
+  std::tm fields{};
+  fields.tm_year = static_cast<int>(year - 1900);
+  fields.tm_mon = month - 1;
+  fields.tm_mday = day;
+  fields.tm_hour = hours;
+  fields.tm_min = minutes;
+  fields.tm_sec = seconds;
+  return static_cast<std::int64_t>(::timegm(&fields));
+}
+
 }  // namespace varnel_test

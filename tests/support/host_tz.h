@@ -1,8 +1,9 @@
-// Sets TZ for the C library's own time functions for as long as it lives,
-// so a test can use localtime_r as an independent oracle, and puts the
-// previous value back afterwards.
+// The C library as an independent oracle: TZ set for its own time functions
+// for as long as a scoped_host_tz lives, so a test can use localtime_r, and
+// its calendar, through timegm(), for the instants tests name.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -19,5 +20,9 @@ class scoped_host_tz {
  private:
   std::optional<std::string> previous_;
 };
+
+// Seconds since 1970 of a date and time in universal time, by timegm().
+std::int64_t utc_instant(std::int64_t year, int month = 1, int day = 1, int hours = 0, int minutes = 0,
+                         int seconds = 0);
 
 }  // namespace varnel_test

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "tests/support/host_tz.h"
 #include "tools/tzcheck/zone_comparison.h"
 
 namespace varnel_test {
@@ -15,13 +16,6 @@ std::int64_t c_library_offset(std::int64_t instant) {
   struct tm fields {};
   ::localtime_r(&t, &fields);
   return fields.tm_gmtoff;
-}
-
-std::int64_t utc_year_start(std::int64_t year) {
-  struct tm fields {};
-  fields.tm_year = static_cast<int>(year - 1900);
-  fields.tm_mday = 1;
-  return static_cast<std::int64_t>(::timegm(&fields));
 }
 
 // The C library's own changes in [from, to), each to the second.
@@ -48,8 +42,8 @@ std::vector<std::int64_t> c_library_changes(std::int64_t from, std::int64_t to) 
 std::set<std::int64_t> years_c_library_differs(const tzcheck::zone_source& zone, std::int64_t first_year,
                                                std::int64_t last_year) {
   // A day's margin either way covers every local year's start.
-  const std::int64_t from = utc_year_start(first_year) - 86400;
-  const std::int64_t to = utc_year_start(last_year + 1) + 86400;
+  const std::int64_t from = utc_instant(first_year) - 86400;
+  const std::int64_t to = utc_instant(last_year + 1) + 86400;
   std::vector<std::int64_t> instants;
   for (std::int64_t t = from; t < to; t += 3600) instants.push_back(t);
   for (const std::int64_t change : tzcheck::changes_between(zone, from, to)) {
