@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/agreement.h"
 
 #include <date/tz.h>

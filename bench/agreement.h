@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks, made before any timing, that both sides of a pair give the same
 // answers on the shared inputs: a pair that disagrees times different work.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Seeded random inputs shared by both sides of every benchmark pair, so that
 // timelib and the C library convert exactly the same values.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Instructions per call of named functions, from a callgrind output file.
 
 Counts are steadier than times on a shared machine. Each function's

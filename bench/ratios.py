@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The medians of the timelib_bench pairs and the ratios of timelib to its peers.
 
 Each operation has timelib's side, <operation>/timelib or, for the zone

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // timelib against the C library, operation by operation.
 //
 // Each operation is a pair, <operation>/timelib and <operation>/libc, in the

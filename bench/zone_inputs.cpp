@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/zone_inputs.h"
 
 #include <chrono>

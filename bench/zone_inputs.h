@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Seeded inputs for the zone value's conversions, shared by the zone value,
 // the C library and the date library, so all three convert the same values.
 #pragma once

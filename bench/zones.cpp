@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/zones.h"
 
 #include <date/tz.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The zones the benchmarks run under, each in both TZ grammars, and how each
 // side is put into one.
 #pragma once

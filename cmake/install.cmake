@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules: the program and its man page, and the time library as a
 # package that other projects can use through find_package(timelib) or
 # pkg-config. Only varnel, timelib and their files are installed; the tests,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian packages, made by CPack's DEB generator from one build:
 #
 #   varnel          everything installed in the Runtime component: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes asctime() with any field values: the text must keep its 25 fixed
 // positions and zero byte, match the independent model, and never write
 // outside its 26-byte block (the heap seam hands out exactly 26 bytes, so

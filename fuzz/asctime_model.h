@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text asctime() must give for a record, built independently of the
 // library: each field takes fixed positions whatever its value.
 #pragma once

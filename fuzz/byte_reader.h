@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decodes a fuzz input front to back. Reading past the end yields zeros, so
 // every input, however short, decodes to something.
 #pragma once

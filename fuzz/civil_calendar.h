@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An independent calendar for the fuzzers to judge the library's records by:
 // the Gregorian calendar counted in days from 1970-01-01, built from month
 // lengths and leap-year counts rather than the library's four-year cycles.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fuzzers' one way of failing: name the broken invariant and abort, so
 // that libFuzzer (or the replay driver) keeps the input that broke it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A strict reader of JSON texts (RFC 8259), written apart from tzcheck's
 // writer so that it can judge it: one value, with white space around it; no
 // raw control character in a string; every escape one the grammar allows,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What localtime() must give under any rule record, judged by the
 // independent calendar: no reading outside time_t, else the local standard
 // time, moved by exactly the shift when the state says daylight time.

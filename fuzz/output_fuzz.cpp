@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the output channel over a scripted descriptor: a sequence of prints
 // and flushes, with each write answered as the input says (taken whole, cut
 // short, refused with EPIPE, ENOSPC or EBADF, or interrupted by EINTR or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target over saved inputs, for builds without libFuzzer: every
 // file named on the command line, and every file in every directory named,
 // in name order. Fails when there is nothing to replay or a path can't be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The days on which a rule record starts and ends daylight time, worked out
 // from the Gregorian calendar of civil_calendar.h for the fuzzers to compare
 // with the library's.

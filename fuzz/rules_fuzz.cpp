@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes conversions under any rule record, valid or not: localtime() of an
 // instant, local_tm_to_time() of the reading it gives and of an arbitrary
 // reading, and the library's change days against those of rule_days.h.

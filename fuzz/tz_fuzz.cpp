@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes tzset() with any TZ text against an independent reading of the
 // grammar, then converts a few instants under what it set.
 //

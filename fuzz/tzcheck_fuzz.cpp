@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes tzcheck's JSON writer and its command line.
 //
 // Input: a flags byte, then the bytes up to the next zero byte, then up to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the machine-zone reader with any bytes as a zone file.
 //
 // Input: the whole input is the file. The reader is asked for the offset at

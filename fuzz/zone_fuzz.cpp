@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the zone value: any bytes as a TZ value for parse_zone(), then the
 // properties that must hold for whatever rule comes out.
 //

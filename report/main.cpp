@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // varnel: prints how its time library reads TZ and the system clock.
 // Command-line arguments are accepted and ignored; the exit status is 0.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report's output channel: a small buffered writer over one file
 // descriptor, with its own formatted print.
 //

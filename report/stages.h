@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two stages of the report, run one after the other by the entry.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The long sweeps, run under their own label: gmtime() at every second a
 // time_t can hold, and localtime() at every minute from 1970 to 2038 for
 // each zone the C library can also express.

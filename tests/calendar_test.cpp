@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calendar conversion: gmtime() and localtime() against the C library over
 // the whole range, the changes of 1997 to the second, the edges of the range, the shared
 // result record, and the shifts that leave one day.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Clock reading: time() over a supplied clock reading, and local_tm_to_time()
 // with its normalisation, its treatment of skipped and doubled readings, and
 // the round trip through localtime() for every reading the clock shows once.

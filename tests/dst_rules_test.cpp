@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Daylight-saving rule evaluation: the change days of a year, checked
 // against the standard library's own calendar for every rule shape and
 // year, and the four states around each change.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host clock reader: zone offsets and wall-clock readings against the C
 // library's localtime_r over whole ranges of time, the footer's TZ grammar
 // form by form, civil arithmetic against gmtime_r, and files that are cut

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The output channel through a scripted write call: line ends, the points
 // of delivery in both buffering modes, every kind of failed write, the two
 // conversions, and the holding back of ending signals.

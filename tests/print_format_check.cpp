@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Compiled, never run: each build of this file with one PRINT_CASE_* defined
 // must be refused by the compiler, and the build without any must pass.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real varnel binary, end to end: the bytes of the report and how the
 // program copes with standard output that can't be written.
 

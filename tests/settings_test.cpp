@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time-zone settings: getenv over the environment table, the TZ number
 // reader, and everything tzset() writes for each shape of TZ.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text form: every position of the 25 characters for in-range fields,
 // the exact characters for any field at all, and the shared buffer.
 

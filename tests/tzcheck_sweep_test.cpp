@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `tzcheck from` for every zone of the machine's zone files over its default
 // years (this year to 2037), held against the C library reading the same
 // file: the value must be exact where the C library agrees with it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tzcheck: its pieces on plain values where an independent answer exists
 // (std::chrono's calendar, the C library under a POSIX TZ, a real zone
 // file), and the real binary end to end: every subcommand on valid,

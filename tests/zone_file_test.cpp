@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A zone file read once: the type (offset, daylight flag, name) of each
 // instant and the walk from change to change, against the C library's
 // localtime_r under the same file; and the names the footer's grammar keeps.

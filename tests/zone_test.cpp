@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The zone value: what parse_zone() reads and reports, its conversions
 // against the classic calls over the whole 32-bit range, against the C
 // library far past 2038, and its change days against std::chrono's calendar

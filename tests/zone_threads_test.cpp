@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One zone value shared between threads. Several threads convert through one
 // const zone, and through copies of it made while the others read, and check
 // every answer against the one the main thread worked out before any of them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calendar conversion: gmtime() and localtime(), each a call of
 // time_to_tm() (timelib/time_to_tm.h) on the one shared record.
 

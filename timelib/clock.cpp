@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Clock reading: the machine's clock keeps local time, so the current
 // calendar time is its reading converted under the active rules.
 

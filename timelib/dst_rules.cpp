@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Daylight-saving rule evaluation under the active rules, for a year given
 // by its base day; the other steps are inline in internal.h, as every local
 // conversion runs them. The arithmetic is the rule core's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The heap behind the library's two result buffers.
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Internal operations of timelib and the seams over the platform.
 //
 // Not part of the installed interface: the library's own sources, its tests,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time-zone settings: the rule records, the public globals, the environment
 // table and tzset() with its TZ grammar.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text form of a broken-down time: 25 characters at fixed positions and
 // a zero byte, built without any formatting machinery.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // time_to_tm(): a time_t, less an offset, to a broken-down time, with the
 // daylight-saving decision of a local conversion. Inline, as gmtime(),
 // localtime() and local_tm_to_time() all spend most of their time here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // timelib: a small time library with its own reading of TZ.
 //
 // The library keeps one set of time-zone rules for the whole process, read

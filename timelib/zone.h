@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // timelib/zone.h: a time zone of the library's TZ grammar as an immutable
 // value.
 //

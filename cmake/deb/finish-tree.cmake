@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by CPack once it has installed each component into a staging tree of
 # its own, and before the DEB generator packs those trees: adds what a Debian
 # package carries beyond `cmake --install`. For every package:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Uses the installed timelib: reads TZ, converts a fixed instant to universal
 // time and checks its text form, then converts the same instant through a
 // zone value and has a malformed TZ explained. Exit status 0 when every

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The library's core (the classic calls and timelib/core/) knows nothing of
 # the machine-zone reader: only timelib/host/ includes its headers, and the
 # core reaches the real clock through the clock seam alone.

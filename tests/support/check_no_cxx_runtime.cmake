@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A short run of the program costs mostly its start-up, and loading the C++
 # runtime would be most of that: nothing in the program or the parts of the
 # library it uses may need it. Reads the program's dynamic section.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preloaded into the real varnel by the end-to-end tests, to run it at a
 // fixed instant and to watch its writes, with no change to the program:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/fresh_library.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test fixture that gives each test case the library as a freshly started
 // process has it, and puts the process-wide state back afterwards so that no
 // case can leak settings into the next. A case may point active_tz_rules at

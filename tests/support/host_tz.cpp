@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/host_tz.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C library as an independent oracle: TZ set for its own time functions
 // for as long as a scoped_host_tz lives, so a test can use localtime_r, and
 // its calendar, through timegm(), for the instants tests name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/libc_oracle.h"
 
 #include <climits>

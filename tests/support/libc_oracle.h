@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C library as an independent oracle for the calendar conversion: its
 // gmtime_r, and its localtime_r under a POSIX TZ that says the same as one of
 // ours.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything tzset() may write, taken and put back whole, for the tests and
 // the fuzz targets that must start each case from the library as the process
 // loaded it. Free of any test framework, so a fuzz target can use it too.

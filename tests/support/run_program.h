@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program in a child process with a chosen environment and a chosen
 // kind of standard output, and collects what it wrote and how it ended.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/tzcheck/c_library_years.h"
 
 #include <time.h>

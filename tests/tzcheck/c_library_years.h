@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C library as the oracle for tzcheck's verdicts: in which years a zone
 // gives another local time than localtime_r under the TZ in force.
 #pragma once

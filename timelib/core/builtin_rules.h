@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in rules: what an unset TZ means, and what a fresh process holds
 // before any TZ is read. Five hours west, named EST, with daylight time
 // named EDT one hour ahead from the first Sunday in April at 01:00 to the

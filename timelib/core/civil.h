@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one calendar of the library: the proleptic Gregorian calendar on 64-bit
 // counts of days and seconds since 1970-01-01. The classic conversions, the
 // zone value, the daylight-saving rules and the machine-zone reader all count

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A wall-clock reading: what the machine's clock shows, in its own zone.
 #pragma once
 

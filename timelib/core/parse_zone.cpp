@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // parse_zone(): the TZ reader against a zone's settings, with every problem
 // it reports put into words.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The daylight-saving rule, evaluated: on which day of a year each change of
 // time falls, and how a moment of that year stands to daylight time. The
 // classic conversions and the zone value both decide with these functions;

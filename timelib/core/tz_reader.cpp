@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "timelib/core/tz_reader.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The TZ grammar, read once for both faces of the library: tzset() reads TZ
 // with it into the process-wide settings, parse_zone() into a zone value.
 //

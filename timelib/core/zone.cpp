@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The zone value: conversions between universal and local time under one
 // set of rules, decided by the rule core on the library's one calendar.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the library's own parts make and read zone values: the settings
 // behind a zone are the reader's, so only the reader's callers build one.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine's wall clock: the real-time clock read through the zone file
 // behind /etc/localtime.
 

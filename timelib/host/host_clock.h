@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine's own wall clock: the real-time clock read through the zone the
 // machine is configured for (/etc/localtime), not through TZ.
 //

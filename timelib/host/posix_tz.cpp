@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The POSIX TZ grammar of a zone file's footer, and its daylight-saving rules.
 
 #include "timelib/host/posix_tz.h"

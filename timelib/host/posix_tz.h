@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The POSIX TZ string at the end of a zone file: the rules that hold after
 // the file's last transition. The clock needs only the offsets; the names are
 // kept, as spans of the text, for tools that show what a zone is called.

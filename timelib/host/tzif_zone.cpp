@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Zone files in the TZif format: the 64-bit data of versions 2 to 4 (the
 // 32-bit data of version 1), and past the last transition the footer's rules.
 // The file is outside input: every count, index and offset is checked against

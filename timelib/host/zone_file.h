@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A zone file taken apart once, for code that asks it many questions: the
 // offset, daylight-time flag and name in force at each instant, and the
 // instants where they may change. The machine's clock needs only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: a subcommand, options and one operand, read with
 // getopt_long. Options may come before or after the operands; "--" ends
 // them, for a TZ value that starts with "-".

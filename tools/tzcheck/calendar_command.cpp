@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tzcheck calendar: the year's days, daylight time and the change days
 // marked.
 

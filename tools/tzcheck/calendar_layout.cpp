@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/tzcheck/calendar_layout.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A year as twelve month grids, three across and Sundays first, as "cal -y"
 // lays them out, each day marked with what daylight time does on it. It
 // knows nothing of zones: the caller says what each day is.

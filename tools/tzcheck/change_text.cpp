@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/tzcheck/change_text.h"
 
 #include "tools/tzcheck/shown_bytes.h"

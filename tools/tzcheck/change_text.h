@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A zone's local time at an instant, and its changes of time, as a line of
 // text and as JSON.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tzcheck [TZ-VALUE]: the value explained, its state now, and the value held
 // against the machine: its zone, what time() yields, where local times part.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/tzcheck/classic_time.h"
 
 #include "timelib/internal.h"

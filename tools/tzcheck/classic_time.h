@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the library's classic time() returns: the machine's clock reading
 // (its wall clock, in its own zone) taken as local time under TZ.
 #pragma once

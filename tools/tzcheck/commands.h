@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The subcommands. Each writes its report, text or JSON, to `output` and
 // returns the exit status: 0, or 1 when it finds a problem (a value not read
 // whole, a value that disagrees with the machine, no exact equivalent).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/tzcheck/equivalent_text.h"
 
 namespace tzcheck {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How `posix` and `from` report the string they found: text lines and the
 // JSON fields "exact", "differs" and "notes".
 #pragma once

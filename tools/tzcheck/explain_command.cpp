@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tzcheck explain: every part of the value in words, and its problems.
 
 #include "tools/tzcheck/commands.h"

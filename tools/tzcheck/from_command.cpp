@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tzcheck from: the value of this library's grammar for a zone of the
 // machine's zone files or a POSIX TZ string.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One JSON text (RFC 8259) built up in a string, indented two spaces a
 // level, for the --json output of every command.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines of a text report with a label on the left and the text starting at
 // one column, so that sections line up:
 //

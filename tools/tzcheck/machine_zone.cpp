@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/tzcheck/machine_zone.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The zone the machine is set to: /etc/localtime, read by the library's
 // own zone-file reader, and the name of the zone it links to.
 #pragma once

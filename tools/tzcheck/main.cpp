@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tzcheck: explains a TZ value of timelib's grammar and checks it against
 // the machine. Everything but the system calls is in run().
 

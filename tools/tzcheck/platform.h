@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What tzcheck asks of the system, behind one seam so that tests can give a
 // fixed clock, a chosen environment, a terminal or none, and files of their
 // own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tzcheck posix: the POSIX TZ string that says what the value says.
 
 #include "tools/tzcheck/commands.h"

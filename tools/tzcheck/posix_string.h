@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The POSIX TZ string that says what a zone of this library's grammar says,
 // for the C library and other tools:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/tzcheck/run.h"
 
 #include "tools/tzcheck/arguments.h"

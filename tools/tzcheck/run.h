@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole program on plain values: arguments in; report, messages and exit
 // status out. main() only supplies the system and writes the results.
 #pragma once

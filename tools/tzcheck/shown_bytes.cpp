@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/tzcheck/shown_bytes.h"
 
 #include <algorithm>

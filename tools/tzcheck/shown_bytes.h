@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the bytes of a TZ value appear in text output: printable ASCII as it
 // is, a quote or backslash after a backslash, and any other byte as \xHH, so
 // that a value full of control characters or broken UTF-8 can't upset the

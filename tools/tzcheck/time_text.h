@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Instants, local times, dates and offsets as text, on the library's one
 // calendar. Years 1 to 9999 take four digits; others show as they are.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tzcheck transitions: every change of time in a range of years.
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/tzcheck/tz_for_zone.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The value of this library's TZ grammar that gives a zone's local time:
 //
 //   Europe/Berlin   ->   CET-1CES,3,-1,0,7200,10,-1,0,10800,3600

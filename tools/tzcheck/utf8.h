@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which bytes of a text form UTF-8: a TZ value is bytes, and only some of
 // them spell characters.
 #pragma once

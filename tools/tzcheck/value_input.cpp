@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/tzcheck/value_input.h"
 
 #include <algorithm>

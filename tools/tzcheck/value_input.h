@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The TZ value a command looks at: its operand, else the environment's TZ,
 // read by parse_zone() as tzset() would read it in a fresh process.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parts of a zone in English words, for the text output: durations,
 // sides of universal time, and the days and times of a daylight-saving rule.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two zones held against each other: where their local times part, and in
 // which years.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every part of a zone in words, and as the "standard" and "daylight" JSON
 // objects: names, offsets, the daylight-saving rule and where it comes from.
 #pragma once

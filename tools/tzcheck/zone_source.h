@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Zones of every origin behind one face, so that they can be held against
 // each other: a value of this library's grammar, a zone file of the
 // machine, or a POSIX TZ string. The zone file and the POSIX string are read
