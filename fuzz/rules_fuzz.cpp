@@ -102,7 +102,7 @@ void check_change_days(const timelib::tz_rules& rules, std::int64_t year) {
   const std::int32_t leap = year % 4 == 0 ? 1 : 0;
   const auto base_day = static_cast<std::int32_t>(varnel_fuzz::days_from_civil(year - 1, 12, 31) -
                                                   varnel_fuzz::days_from_civil(1904, 1, 1));
-  const timelib::dst_change library = timelib::dst_change_days(leap, base_day);
+  const timelib::dst_change library = timelib::dst_change_days(*timelib::active_tz_rules, leap, base_day);
   const varnel_fuzz::change_days model = varnel_fuzz::change_days_of(rules, year);
   require(library.start_day == model.start && library.end_day == model.end, "change days match the model");
 }

@@ -1,52 +1,59 @@
 // SPDX-License-Identifier: MIT
-// Fuzzes the machine-zone reader with any bytes as a zone file.
+// Fuzzes the zone-file reader with any bytes as a zone file: parse_tzif(),
+// and the clock's own reading of the same bytes.
 //
-// Input: the whole input is the file. The reader is asked for the offset at
-// fixed instants from one end of the 64-bit range to the other and, once it
-// has taken the file, around the file's own transitions and leap seconds.
+// Input: the whole input is the file. It is asked about fixed instants from
+// one end of the 64-bit range to the other and, once its sound part is
+// known, around its own transitions and leap seconds.
 //
-// A file the reader takes must be one whose every part it uses is sound:
-// transitions and leap records in strictly increasing order, type indexes
-// below the count of types, type offsets within the format's range
-// (-24:59:59 to +25:59:59) and leap corrections within the reader's bound of
-// a day. Then, for every instant:
-//   - zone_offset_at takes the file exactly when parse_zone_file does, and
-//     leaves the offset untouched when it refuses it;
-//   - the offset is what zone_type_at gives, and what a plain reading of the
-//     block gives: the type of the last transition at or before the instant
+// What the reader keeps must be sound: transitions and leap records in
+// strictly increasing order, type indexes below the count of types, type
+// offsets within the format's range (-24:59:59 to +25:59:59) and leap
+// corrections within the reader's bound of a day. Then, for every instant:
+//   - parse_tzif() gives a zone file's zone exactly when the clock's reader
+//     takes the bytes, and else universal time, with a problem to say why;
+//     every problem lies within the file;
+//   - the zone's offset is the clock's, and what a plain reading of the kept
+//     part gives: the type of the last transition at or before the instant
 //     (type 0 before the first), less the correction of the last leap record
-//     at or before it. Past the last transition a footer's rules take over,
-//     and the offset is then its standard or its daylight offset less that
-//     correction. The flag and the name are those of the same type;
-//   - a zone name points into the input;
+//     at or before it; past the last transition with a footer, one of the
+//     footer's offsets less that correction. The daylight flag and the name
+//     are those of the same type;
 //   - without leap records, nothing changes between an instant and the next
-//     change next_zone_change reports, which lies after it: the offset, the
-//     daylight flag and the name at the next second and at the second before
-//     that change are the same. A walk of a few changes from the last
-//     transition reaches into the footer's rules.
+//     transition, which lies after it, and the transition at or before it is
+//     the one before; and lookup() of the local time finds the instant;
+//   - a walk of a few transitions from the last one reaches into the footer.
 // Once per input the same bytes are also read as a file, through
 // read_host_clock_at, which must give the reading of the offset above, or of
-// universal time when the file is refused or larger than the reader takes.
+// universal time when the file is refused or larger than the clock reads.
 // AddressSanitizer sees any read past the input.
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "timelib/host/host_clock.h"
-#include "timelib/host/zone_file.h"
+#include "timelib/host/tzif_reader.h"
+#include "timelib/zone.h"
 
 namespace {
 
+using std::chrono::local_seconds;
+using std::chrono::seconds;
+using std::chrono::sys_seconds;
+using timelib::detail::tzif_view;
 using varnel_fuzz::require;
 
 constexpr std::int64_t min_instant = std::numeric_limits<std::int64_t>::min();
@@ -81,56 +88,40 @@ constexpr std::int64_t fixed_instants[] = {min_instant,
 
 // The transitions and leap records probed, from each end of their lists.
 constexpr std::size_t probed_from_each_end = 16;
-// Changes walked from the last transition.
+// Transitions walked from the last one.
 constexpr int walked_changes = 8;
 
-std::int64_t big_endian(const unsigned char* bytes, std::size_t size) {
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < size; ++i) value = value << 8 | bytes[i];
-  // A 4-byte time is a signed 32-bit number.
-  if (size == 4) return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-  return static_cast<std::int64_t>(value);
+sys_seconds at(std::int64_t t) {
+  return sys_seconds{seconds{t}};
 }
 
-// ---- the block, read plainly -------------------------------------------------
-
-std::int64_t transition_time(const timelib::tzif_block& block, std::size_t i) {
-  return big_endian(block.transition_times + i * block.time_size, block.time_size);
+std::int64_t count(sys_seconds t) {
+  return t.time_since_epoch().count();
 }
 
-const unsigned char* type_record(const timelib::tzif_block& block, std::size_t type) {
-  return block.type_records + type * 6;
-}
-
-std::int64_t leap_time(const timelib::tzif_block& block, std::size_t i) {
-  return big_endian(block.leap_records + i * (block.time_size + 4), block.time_size);
-}
-
-std::int64_t leap_correction(const timelib::tzif_block& block, std::size_t i) {
-  return big_endian(block.leap_records + i * (block.time_size + 4) + block.time_size, 4);
-}
-
-void check_block_sound(const timelib::tzif_block& block) {
-  require(block.type_count > 0, "a file taken has a type");
-  for (std::size_t i = 0; i < block.transition_count; ++i) {
-    require(i == 0 || transition_time(block, i - 1) < transition_time(block, i),
+void check_view_sound(const tzif_view& view) {
+  using namespace timelib::detail;
+  require(view.type_count > 0, "a file taken has a type");
+  for (std::size_t i = 0; i < view.transition_count; ++i) {
+    require(i == 0 || tzif_transition_time(view, i - 1) < tzif_transition_time(view, i),
             "a file taken has its transitions in increasing order");
-    require(block.transition_types[i] < block.type_count, "a file taken has no type index past its types");
+    require(tzif_transition_type(view, i) < view.type_count, "a file taken has no type index past its types");
+    const std::int32_t offset = tzif_type_record(view, tzif_transition_type(view, i)).offset;
+    require(offset >= lowest_offset && offset <= highest_offset,
+            "every type a transition names has its offset in range");
   }
-  for (std::size_t type = 0; type < block.type_count; ++type) {
-    const std::int64_t offset = big_endian(type_record(block, type), 4);
-    require(offset >= lowest_offset && offset <= highest_offset, "a file taken has its offsets in range");
-  }
-  for (std::size_t i = 0; i < block.leap_count; ++i) {
-    require(i == 0 || leap_time(block, i - 1) < leap_time(block, i),
+  const std::int32_t first = tzif_type_record(view, 0).offset;
+  require(first >= lowest_offset && first <= highest_offset, "the first type has its offset in range");
+  for (std::size_t i = 0; i < view.leap_count; ++i) {
+    require(i == 0 || tzif_leap_time(view, i - 1) < tzif_leap_time(view, i),
             "a file taken has its leap records in increasing order");
-    const std::int64_t correction = leap_correction(block, i);
+    const std::int32_t correction = tzif_leap_correction(view, i);
     require(correction >= -largest_correction && correction <= largest_correction,
             "a file taken has its leap corrections in range");
   }
 }
 
-// What the block says about one instant.
+// What the kept part says about one instant, read plainly.
 struct plain_reading {
   bool footer_rules;        // past the last transition, with a footer
   std::size_t type;         // else the type in force
@@ -138,125 +129,107 @@ struct plain_reading {
 };
 
 // Walks the transitions and leap records once, alongside `instants` in
-// increasing order, which check_block_sound allows.
-std::vector<plain_reading> read_plainly(const timelib::zone_file& zone, const std::vector<std::int64_t>& instants) {
-  const timelib::tzif_block& block = zone.block;
+// increasing order.
+std::vector<plain_reading> read_plainly(const tzif_view& view, const std::vector<std::int64_t>& instants) {
+  using namespace timelib::detail;
   std::vector<plain_reading> readings;
   std::size_t passed = 0;
   std::size_t leaps = 0;
   std::int64_t correction = 0;
   for (const std::int64_t instant : instants) {
-    while (passed < block.transition_count && transition_time(block, passed) <= instant) ++passed;
-    for (; leaps < block.leap_count && leap_time(block, leaps) <= instant; ++leaps) {
-      correction = leap_correction(block, leaps);
+    while (passed < view.transition_count && tzif_transition_time(view, passed) <= instant) ++passed;
+    for (; leaps < view.leap_count && tzif_leap_time(view, leaps) <= instant; ++leaps) {
+      correction = tzif_leap_correction(view, leaps);
     }
     const bool past_last =
-        passed == block.transition_count && (passed == 0 || transition_time(block, passed - 1) < instant);
-    const std::size_t type = passed == 0 ? 0 : std::size_t{block.transition_types[passed - 1]};
-    readings.push_back({zone.has_footer_zone && past_last, type, correction});
+        passed == view.transition_count && (passed == 0 || tzif_transition_time(view, passed - 1) < instant);
+    const std::size_t type = passed == 0 ? 0 : tzif_transition_type(view, passed - 1);
+    readings.push_back({view.has_footer && past_last, type, correction});
   }
   return readings;
 }
 
-// ---- the reader's answers ----------------------------------------------------
-
-struct input_file {
-  const unsigned char* data;
-  std::size_t size;
-};
-
-bool inside(const input_file& file, const timelib::posix_tz::zone_name& name) {
-  if (name.length == 0) return true;
-  const auto begin = reinterpret_cast<std::uintptr_t>(file.data);
-  const auto at = reinterpret_cast<std::uintptr_t>(name.data);
-  return at >= begin && at - begin <= file.size && name.length <= file.size - (at - begin);
-}
-
-bool same_type(const timelib::zone_type& a, const timelib::zone_type& b) {
-  return a.utc_offset_east == b.utc_offset_east && a.is_daylight == b.is_daylight && a.name.length == b.name.length &&
-         std::memcmp(a.name.data, b.name.data, a.name.length) == 0;
-}
-
-void check_against_plain_reading(const timelib::zone_file& zone, const plain_reading& plain,
-                                 const timelib::zone_type& type) {
-  const std::int64_t before_correction = std::int64_t{type.utc_offset_east} + plain.correction;
+void check_against_plain_reading(const tzif_view& view, const plain_reading& plain,
+                                 const timelib::local_time_info& local) {
+  const std::int64_t before_correction = local.offset.count() + plain.correction;
   if (plain.footer_rules) {
-    const timelib::posix_tz::posix_zone& footer = zone.footer_zone;
-    require(before_correction == footer.standard_offset_east ||
-                (footer.has_daylight_time && before_correction == footer.daylight_offset_east),
+    const timelib::posix_rules& footer = view.footer;
+    require(before_correction == footer.standard_offset ||
+                (footer.has_daylight_time && before_correction == footer.daylight_offset),
             "past the last transition the offset is one of the footer's");
     return;
   }
-  const unsigned char* record = type_record(zone.block, plain.type);
-  require(before_correction == big_endian(record, 4), "the offset is that of the type in force");
-  require(type.is_daylight == (record[4] != 0), "the daylight flag is that of the type in force");
-  require(type.name.length == 0 || type.name.data == zone.block.designations + record[5],
+  const timelib::detail::tzif_type type = timelib::detail::tzif_type_record(view, plain.type);
+  require(before_correction == type.offset, "the offset is that of the type in force");
+  require(timelib::is_daylight(local.state) == type.is_daylight, "the daylight flag is that of the type in force");
+  const std::string_view name(reinterpret_cast<const char*>(view.designations) + type.name_at, type.name_length);
+  require(local.name.view() == name.substr(0, timelib::abbreviation::capacity),
           "the name is the designation of the type in force");
 }
 
 // Nothing changes from the second after `instant` to the second before the
-// next change.
-void check_steady_until_next_change(const timelib::zone_file& zone, std::int64_t instant) {
-  std::int64_t change = 0;
-  if (!timelib::next_zone_change(zone, instant, change)) return;
-  require(change > instant, "the next change lies after the instant");
+// next transition, and the transition at or before that one is itself.
+void check_steady_until_next_transition(const timelib::zone& zone, std::int64_t instant) {
+  const std::optional<timelib::transition> next = zone.next_transition(at(instant));
+  if (!next) return;
+  require(next->at > at(instant), "the next transition lies after the instant");
+  const std::optional<timelib::transition> same = zone.previous_transition(next->at);
+  require(same && same->at == next->at, "the transition at or before a transition is itself");
+  require(next->before.offset != next->after.offset || next->before.name != next->after.name ||
+              timelib::is_daylight(next->before.state) != timelib::is_daylight(next->after.state),
+          "a transition changes the offset, the daylight flag or the name");
+  const std::int64_t change = count(next->at);
   if (change - 1 <= instant + 1) return;
-  require(same_type(timelib::zone_type_at(zone, instant + 1), timelib::zone_type_at(zone, change - 1)),
-          "nothing changes between one change and the next");
+  const timelib::local_time_info first = zone.to_local(at(instant + 1));
+  const timelib::local_time_info last = zone.to_local(at(change - 1));
+  require(first.offset == last.offset && timelib::is_daylight(first.state) == timelib::is_daylight(last.state) &&
+              first.name == last.name,
+          "nothing changes between one transition and the next");
 }
 
-// `plain` is null when the file was refused.
-void check_instant(const input_file& file, const timelib::zone_file* zone, std::int64_t instant,
-                   const plain_reading* plain) {
-  constexpr std::int32_t untouched = std::numeric_limits<std::int32_t>::min();
-  std::int32_t offset = untouched;
-  const bool taken = timelib::zone_offset_at(file.data, file.size, instant, offset);
-  require(taken == (zone != nullptr), "zone_offset_at and parse_zone_file take the same files");
-  if (!taken) {
-    require(offset == untouched, "a refused file leaves the offset untouched");
-    return;
-  }
-  require(offset >= lowest_offset - largest_correction && offset <= highest_offset + largest_correction,
-          "the offset lies within the format's range and a leap correction");
-
-  const timelib::zone_type type = timelib::zone_type_at(*zone, instant);
-  require(type.utc_offset_east == offset, "zone_type_at gives zone_offset_at's offset");
-  require(inside(file, type.name), "the zone name points into the file");
-  check_against_plain_reading(*zone, *plain, type);
-  if (zone->block.leap_count == 0 && instant < max_instant) check_steady_until_next_change(*zone, instant);
+// The local time of an instant is found again by lookup().
+void check_lookup(const timelib::zone& zone, std::int64_t instant) {
+  const timelib::local_time_info local = zone.to_local(at(instant));
+  const std::int64_t reading = local.time.time_since_epoch().count();
+  if (reading <= min_instant + 200000 || reading >= max_instant - 200000) return;
+  const timelib::local_lookup found = zone.lookup(local.time);
+  require(found.kind != timelib::local_kind::skipped, "a local time an instant shows is not skipped");
+  require(found.earlier <= at(instant) && at(instant) <= found.later, "lookup() finds the instant again");
+  require(zone.to_local(found.earlier).time == local.time && zone.to_local(found.later).time == local.time,
+          "the instants lookup() gives show that local time");
 }
 
 // The instants asked about a file that was taken: around each transition and
 // leap record near either end of its list.
-void add_file_instants(const timelib::tzif_block& block, std::vector<std::int64_t>& instants) {
-  const auto add_around = [&](std::int64_t at) {
+void add_file_instants(const tzif_view& view, std::vector<std::int64_t>& instants) {
+  using namespace timelib::detail;
+  const auto add_around = [&](std::int64_t point) {
     for (const std::int64_t step : {-1, 0, 1}) {
       std::int64_t instant = 0;
-      if (!__builtin_add_overflow(at, step, &instant)) instants.push_back(instant);
+      if (!__builtin_add_overflow(point, step, &instant)) instants.push_back(instant);
     }
   };
-  const auto probed = [](std::size_t i, std::size_t count) {
-    return i < probed_from_each_end || i >= count - std::min(count, probed_from_each_end);
+  const auto probed = [](std::size_t i, std::size_t count_of) {
+    return i < probed_from_each_end || i >= count_of - std::min(count_of, probed_from_each_end);
   };
-  for (std::size_t i = 0; i < block.transition_count; ++i) {
-    if (probed(i, block.transition_count)) add_around(transition_time(block, i));
+  for (std::size_t i = 0; i < view.transition_count; ++i) {
+    if (probed(i, view.transition_count)) add_around(tzif_transition_time(view, i));
   }
-  for (std::size_t i = 0; i < block.leap_count; ++i) {
-    if (probed(i, block.leap_count)) add_around(leap_time(block, i));
+  for (std::size_t i = 0; i < view.leap_count; ++i) {
+    if (probed(i, view.leap_count)) add_around(tzif_leap_time(view, i));
   }
 }
 
-// The walk from the last transition into the footer's rules: each change
-// after the one before.
-void walk_changes(const timelib::zone_file& zone) {
-  const timelib::tzif_block& block = zone.block;
-  std::int64_t instant = block.transition_count == 0 ? 0 : transition_time(block, block.transition_count - 1);
+// The walk from the last transition into the footer's rules.
+void walk_changes(const tzif_view& view, const timelib::zone& zone) {
+  std::int64_t instant =
+      view.transition_count == 0 ? 0 : timelib::detail::tzif_transition_time(view, view.transition_count - 1);
   for (int step = 0; step < walked_changes && instant < max_instant; ++step) {
-    std::int64_t change = 0;
-    if (!timelib::next_zone_change(zone, instant, change)) return;
-    require(change > instant, "each change lies after the one before");
-    if (block.leap_count == 0) check_steady_until_next_change(zone, change);
-    instant = change;
+    const std::optional<timelib::transition> next = zone.next_transition(at(instant));
+    if (!next) return;
+    require(count(next->at) > instant, "each transition lies after the one before");
+    if (view.leap_count == 0) check_steady_until_next_transition(zone, count(next->at));
+    instant = count(next->at);
   }
 }
 
@@ -268,12 +241,12 @@ int memory_file() {
   return descriptor;
 }
 
-void check_read_as_file(const input_file& file, const timelib::zone_file* zone) {
+void check_read_as_file(const std::uint8_t* data, std::size_t size, const timelib::zone* zone) {
   const int descriptor = memory_file();
   if (descriptor < 0 || ftruncate(descriptor, 0) != 0) return;
   std::size_t written = 0;
-  while (written < file.size) {
-    const ssize_t got = pwrite(descriptor, file.data + written, file.size - written, static_cast<off_t>(written));
+  while (written < size) {
+    const ssize_t got = pwrite(descriptor, data + written, size - written, static_cast<off_t>(written));
     if (got <= 0) return;
     written += static_cast<std::size_t>(got);
   }
@@ -282,34 +255,52 @@ void check_read_as_file(const input_file& file, const timelib::zone_file* zone) 
 
   constexpr std::int64_t instant = 1000000000;  // 2001-09-09 01:46:40 UT
   std::int32_t offset = 0;
-  if (zone != nullptr && file.size <= timelib::zone_file_capacity) {
-    offset = timelib::zone_type_at(*zone, instant).utc_offset_east;
+  if (zone != nullptr && size <= timelib::machine_zone_file_limit) {
+    offset = static_cast<std::int32_t>(zone->to_local(at(instant)).offset.count());
   }
   const timelib::clock_reading expected = timelib::civil_reading(instant, offset);
   const timelib::clock_reading read = timelib::read_host_clock_at(path, instant);
   require(std::memcmp(&read, &expected, sizeof read) == 0,
-          "read_host_clock_at reads the file as zone_offset_at reads its bytes");
+          "read_host_clock_at reads the file as parse_tzif reads its bytes");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const input_file file{data, size};
-  timelib::zone_file parsed{};
-  const timelib::zone_file* zone = timelib::parse_zone_file(data, size, parsed) ? &parsed : nullptr;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const timelib::parsed_zone parsed = timelib::parse_tzif(bytes);
+  tzif_view view{};
+  const bool taken = timelib::detail::read_tzif(data, size, view, nullptr);
+  require(taken == (parsed.value.kind() == timelib::zone_kind::tzif),
+          "parse_tzif gives a file's zone exactly when the clock's reader takes it");
+  require(taken || !parsed.problems.empty(), "a file not taken has a problem that says why");
+  for (const timelib::problem& problem : parsed.problems) {
+    require(problem.offset <= size && problem.length <= size - problem.offset, "every problem lies within the file");
+  }
 
   std::vector<std::int64_t> instants(std::begin(fixed_instants), std::end(fixed_instants));
   std::vector<plain_reading> plain;
-  if (zone != nullptr) {
-    check_block_sound(zone->block);
-    add_file_instants(zone->block, instants);
+  if (taken) {
+    check_view_sound(view);
+    add_file_instants(view, instants);
     std::sort(instants.begin(), instants.end());
-    plain = read_plainly(*zone, instants);
+    plain = read_plainly(view, instants);
   }
   for (std::size_t i = 0; i < instants.size(); ++i) {
-    check_instant(file, zone, instants[i], zone != nullptr ? &plain[i] : nullptr);
+    const std::int64_t instant = instants[i];
+    std::int32_t offset = 0;
+    require(timelib::zone_offset_at(data, size, instant, offset) == taken,
+            "the clock takes the file exactly when parse_tzif does");
+    if (!taken) continue;
+    const timelib::local_time_info local = parsed.value.to_local(at(instant));
+    require(local.offset.count() == offset, "the zone's offset is the clock's");
+    require(offset >= lowest_offset - largest_correction && offset <= highest_offset + largest_correction,
+            "the offset lies within the format's range and a leap correction");
+    check_against_plain_reading(view, plain[i], local);
+    if (view.leap_count == 0 && instant < max_instant) check_steady_until_next_transition(parsed.value, instant);
+    check_lookup(parsed.value, instant);
   }
-  if (zone != nullptr) walk_changes(*zone);
-  check_read_as_file(file, zone);
+  if (taken) walk_changes(view, parsed.value);
+  check_read_as_file(data, size, taken ? &parsed.value : nullptr);
   return 0;
 }

@@ -33,16 +33,13 @@ namespace {
 
 using std::chrono::seconds;
 using std::chrono::sys_seconds;
+using timelib::is_daylight;
 using varnel_fuzz::require;
 
 constexpr int max_instants = 16;
 
 std::int64_t count(sys_seconds t) {
   return t.time_since_epoch().count();
-}
-
-bool is_daylight(timelib::daylight_state state) {
-  return state == timelib::daylight_state::start_window || state == timelib::daylight_state::in_force;
 }
 
 // The library as the process loaded it, so each run's tzset() reads against

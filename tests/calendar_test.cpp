@@ -125,7 +125,7 @@ TEST_F(Localtime, OffsetsBeyondADayEitherWayFallBackToFiveHoursWest) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tz);
     use_tz(c.tz);
-    EXPECT_EQ(timelib::local_utc_offset(), c.offset);
+    EXPECT_EQ(timelib::local_utc_offset(*timelib::active_tz_rules), c.offset);
     const timelib::time_t t = 1000000000;
     const timelib::time_t shifted = t - c.offset;
     timelib::tm expected = *timelib::gmtime(&shifted);

@@ -61,7 +61,7 @@ TEST_F(DstRules, ChangeDaysOf1997ForTheBuiltInGermanAndSouthernRules) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     use(c.rule);
-    const timelib::dst_change change = timelib::dst_change_days(0, 33968);
+    const timelib::dst_change change = timelib::dst_change_days(*timelib::active_tz_rules, 0, 33968);
     EXPECT_EQ(change.start_day, c.start_day);
     EXPECT_EQ(change.end_day, c.end_day);
   }
@@ -88,7 +88,7 @@ TEST_F(DstRules, RuleShapesOf1997ThatAreEasyToGetWrong) {
     SCOPED_TRACE(c.label);
     // The same rule on both sides: each side must read its own fields.
     use({c.month, c.week, c.day, 0, c.month, c.week, c.day, 0, 0});
-    const timelib::dst_change change = timelib::dst_change_days(0, 33968);
+    const timelib::dst_change change = timelib::dst_change_days(*timelib::active_tz_rules, 0, 33968);
     EXPECT_EQ(change.start_day, c.expected);
     EXPECT_EQ(change.end_day, c.expected);
   }
@@ -120,7 +120,8 @@ TEST_F(DstRules, EveryRuleShapeInEveryYearFrom1To9999AgreesWithTheStandardCalend
         const std::int32_t last_day = week == 0 ? 31 : 6;
         for (std::int32_t day = first_day; day <= last_day; ++day) {
           use({month, week, day, 0, 12 - month + 1, -week, first_day, 0, 0});
-          const timelib::dst_change change = timelib::dst_change_days(described.leap, described.base_day);
+          const timelib::dst_change change =
+              timelib::dst_change_days(*timelib::active_tz_rules, described.leap, described.base_day);
           ASSERT_EQ(change.start_day, chrono_rule_day(year, month, week, day))
               << year << ": month " << month << " week " << week << " day " << day;
           ASSERT_EQ(change.end_day, chrono_rule_day(year, 12 - month + 1, -week, first_day));
@@ -155,7 +156,7 @@ TEST_F(DstRules, FieldsOutsideWhatTzsetStoresFollowTheFormulaAndOnlyTheMonthIsCl
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     use(c.stored);
-    const timelib::dst_change found = timelib::dst_change_days(1, describe(2000).base_day);
+    const timelib::dst_change found = timelib::dst_change_days(*timelib::active_tz_rules, 1, describe(2000).base_day);
     EXPECT_EQ(found.start_day, c.start_day);
     EXPECT_EQ(found.end_day, c.end_day);
   }
@@ -171,8 +172,10 @@ struct moment {
 void expect_states(std::int32_t start_day, std::int32_t end_day, std::initializer_list<moment> moments) {
   for (const moment& m : moments) {
     SCOPED_TRACE(::testing::Message() << "day " << m.day << " second " << m.seconds);
-    EXPECT_EQ(timelib::classify_dst(start_day, end_day, m.day, m.seconds, false), m.as_instant);
-    EXPECT_EQ(timelib::classify_dst(start_day, end_day, m.day, m.seconds, true), m.as_reading);
+    EXPECT_EQ(timelib::classify_dst(*timelib::active_tz_rules, start_day, end_day, m.day, m.seconds, false),
+              m.as_instant);
+    EXPECT_EQ(timelib::classify_dst(*timelib::active_tz_rules, start_day, end_day, m.day, m.seconds, true),
+              m.as_reading);
   }
 }
 
@@ -265,11 +268,13 @@ TEST_F(DstRules, AnInstantIsNeverReportedInTheEndWindow) {
     use(rule);
     for (const int year : {1996, 1997}) {
       const year_description described = describe(year);
-      const timelib::dst_change change = timelib::dst_change_days(described.leap, described.base_day);
+      const timelib::dst_change change =
+          timelib::dst_change_days(*timelib::active_tz_rules, described.leap, described.base_day);
       for (std::int32_t day = 0; day <= 364 + described.leap; ++day) {
         for (std::int32_t seconds = 0; seconds < 86400; seconds += 7) {
-          ASSERT_NE(timelib::classify_dst(change.start_day, change.end_day, day, seconds, false),
-                    timelib::dst_end_window);
+          ASSERT_NE(
+              timelib::classify_dst(*timelib::active_tz_rules, change.start_day, change.end_day, day, seconds, false),
+              timelib::dst_end_window);
         }
       }
     }

@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,10 +19,12 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/host_tz.h"
 #include "timelib/host/host_clock.h"
+#include "timelib/zone.h"
 
 namespace {
 
@@ -606,10 +609,20 @@ TEST(MalformedZoneFile, OversizedOrInconsistentHeaderCountsAreRefused) {
   }
 }
 
-TEST(MalformedZoneFile, BrokenStructureIsRefused) {
+// What breaks the format is not used, and what follows it in its list
+// either: the transitions up to the first out of order or naming an unusable
+// type, the leap records likewise. A file whose first type, or whose
+// structure, is broken has nothing usable. The clock and parse_tzif() take
+// the same part, and the problems name what was left out.
+TEST(MalformedZoneFile, BrokenStructureKeepsOnlyItsSoundPart) {
+  using enum timelib::problem_code;
+  constexpr std::optional<std::int32_t> none = std::nullopt;
   struct broken_case {
     const char* label;
     bytes file;
+    // At 1970, 1992 and 2001: -1 h, +1 h and +2 h in the intact file.
+    std::optional<std::int32_t> offsets[3];
+    timelib::problem_code code;
   };
   const zone_block good = three_eras;
   zone_block type_out_of_range = good;
@@ -637,23 +650,48 @@ TEST(MalformedZoneFile, BrokenStructureIsRefused) {
   bytes second_header_says_version_1 = version_2_file(good, "");
   second_header_says_version_1[second_header_at(second_header_says_version_1) + 4] = 0;
   const broken_case cases[] = {
-      {"transition type out of range", version_2_file(type_out_of_range, "")},
-      {"transition type out of range, version 1", version_1_file(type_out_of_range)},
-      {"transitions not ascending", version_2_file(not_ascending, "")},
-      {"transition repeated", version_2_file(repeated_time, "")},
-      {"offset past +25:59:59", version_2_file(offset_too_far_east, "")},
-      {"offset of -2^31", version_2_file(offset_too_far_west, "")},
-      {"no local time types", version_2_file(no_types, "")},
-      {"leap seconds not ascending", version_2_file(leaps_not_ascending, "")},
-      {"leap correction of -2^31", version_2_file(leap_correction_huge, "")},
-      {"bad magic", bad_magic},
-      {"bad magic in the second header", bad_second_magic},
-      {"second header of version 1", second_header_says_version_1},
-      {"empty input", bytes{}},
+      {"transition type out of range",
+       version_2_file(type_out_of_range, ""),
+       {-3600, 3600, 3600},
+       tzif_transition_unusable},
+      {"transition type out of range, version 1",
+       version_1_file(type_out_of_range),
+       {-3600, 3600, 3600},
+       tzif_transition_unusable},
+      {"transitions not ascending", version_2_file(not_ascending, ""), {-3600, -3600, 3600}, tzif_transition_unusable},
+      {"transition repeated", version_2_file(repeated_time, ""), {-3600, 3600, 3600}, tzif_transition_unusable},
+      {"offset past +25:59:59", version_2_file(offset_too_far_east, ""), {-3600, 3600, 3600}, tzif_offset_out_of_range},
+      {"first offset of -2^31", version_2_file(offset_too_far_west, ""), {none, none, none}, tzif_offset_out_of_range},
+      {"no local time types", version_2_file(no_types, ""), {none, none, none}, tzif_counts_inconsistent},
+      {"leap seconds not ascending",
+       version_2_file(leaps_not_ascending, ""),
+       {-3600, 3599, 7199},
+       tzif_leap_record_unusable},
+      {"leap correction of -2^31",
+       version_2_file(leap_correction_huge, ""),
+       {-3600, 3600, 7200},
+       tzif_leap_record_unusable},
+      {"bad magic", bad_magic, {none, none, none}, tzif_not_a_zone_file},
+      {"bad magic in the second header", bad_second_magic, {none, none, none}, tzif_counts_inconsistent},
+      {"second header of version 1", second_header_says_version_1, {none, none, none}, tzif_counts_inconsistent},
+      {"empty input", bytes{}, {none, none, none}, tzif_not_a_zone_file},
   };
   for (const broken_case& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(offset_in(c.file, 0), std::nullopt);
+    const std::int64_t instants[] = {0, 700000000, 1000000000};
+    const timelib::parsed_zone parsed =
+        timelib::parse_tzif(std::string_view(reinterpret_cast<const char*>(c.file.data()), c.file.size()));
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(offset_in(c.file, instants[i]), c.offsets[i]) << "at " << instants[i];
+      if (c.offsets[i]) {
+        EXPECT_EQ(parsed.value.to_local(std::chrono::sys_seconds{std::chrono::seconds{instants[i]}}).offset.count(),
+                  *c.offsets[i]);
+      }
+    }
+    EXPECT_EQ(parsed.value.kind() == timelib::zone_kind::tzif, c.offsets[0].has_value());
+    ASSERT_FALSE(parsed.problems.empty());
+    EXPECT_EQ(timelib::problem_code_name(parsed.problems.front().code), timelib::problem_code_name(c.code))
+        << parsed.problems.front().message;
   }
   std::int32_t untouched = 12345;
   EXPECT_FALSE(timelib::zone_offset_at(nullptr, 0, 0, untouched));
@@ -915,8 +953,8 @@ TEST_F(ZoneFileDirectory, ReadsADamagedFooterLikeTheCLibraryWhereTheTransitionsR
 TEST_F(ZoneFileDirectory, ReadsFilesUpToTheCapacityAndNoLarger) {
   const std::int64_t t = 1700000000;
   bytes file = version_2_file({{}, {}, {3600}, {}}, "");
-  ASSERT_LT(file.size(), timelib::zone_file_capacity);
-  file.resize(timelib::zone_file_capacity, 0);
+  ASSERT_LT(file.size(), timelib::machine_zone_file_limit);
+  file.resize(timelib::machine_zone_file_limit, 0);
   EXPECT_EQ(text(timelib::read_host_clock_at(put("full", file).c_str(), t)), text(timelib::civil_reading(t, 3600)));
   file.push_back(0);
   EXPECT_EQ(text(timelib::read_host_clock_at(put("over", file).c_str(), t)), text(timelib::civil_reading(t, 0)));

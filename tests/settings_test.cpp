@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/support/fresh_library.h"
+#include "timelib/core/tz_reader.h"
 #include "timelib/internal.h"
 #include "timelib/timelib.h"
 
@@ -87,7 +88,7 @@ struct number_case {
   const char* text;
   bool field_mode;
   std::int32_t value;
-  std::ptrdiff_t consumed;  // -1: *end left untouched
+  std::ptrdiff_t consumed;  // -1: missing, as a field with no comma is
 };
 
 TEST(ParseTzNumber, ReadsSignsDigitsAndCommasAsTheGrammarSays) {
@@ -117,13 +118,13 @@ TEST(ParseTzNumber, ReadsSignsDigitsAndCommasAsTheGrammarSays) {
   };
   for (const number_case& c : cases) {
     SCOPED_TRACE(::testing::Message() << '"' << c.text << "\" field_mode=" << c.field_mode);
-    const char* const untouched = "sentinel";
-    const char* end = untouched;
-    EXPECT_EQ(timelib::parse_tz_number(c.text, &end, c.field_mode), c.value);
+    const timelib::tz_reader::number_reading number = timelib::tz_reader::parse_tz_number(c.text, 0, c.field_mode);
+    EXPECT_EQ(number.value, c.value);
     if (c.consumed < 0) {
-      EXPECT_EQ(end, untouched);
+      EXPECT_FALSE(number.present);  // a field with no comma is missing and reads nothing
+      EXPECT_EQ(number.end, 0U);
     } else {
-      EXPECT_EQ(end, c.text + c.consumed);
+      EXPECT_EQ(number.end, static_cast<std::size_t>(c.consumed));
     }
   }
 }

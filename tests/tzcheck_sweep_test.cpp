@@ -65,7 +65,7 @@ TEST(FromEveryZone, IsExactExactlyWhereTheCLibraryAgrees) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const std::string path = (zone_directory / name).string();
-    const std::unique_ptr<tzcheck::zone_file_source> zone = tzcheck::zone_file_source::from_bytes(read_file(path));
+    const std::unique_ptr<tzcheck::value_source> zone = tzcheck::zone_file_source(read_file(path));
     ASSERT_TRUE(zone);
     const tzcheck::tz_equivalent found = tzcheck::tz_for_zone(*zone, first_year, last_year);
     ASSERT_TRUE(found.tz) << found.reason;

@@ -319,7 +319,7 @@ class FromAgainstCLibrary : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(FromAgainstCLibrary, IsExactWhereTheCLibraryAgreesAndListsTheYearsWhereItDoesnt) {
   const std::string path = std::string("/usr/share/zoneinfo/") + GetParam();
-  const std::unique_ptr<tzcheck::zone_file_source> zone = tzcheck::zone_file_source::from_bytes(read_file(path));
+  const std::unique_ptr<tzcheck::value_source> zone = tzcheck::zone_file_source(read_file(path));
   ASSERT_TRUE(zone) << path;
   const tzcheck::tz_equivalent found = tzcheck::tz_for_zone(*zone, 2026, 2037);
   ASSERT_TRUE(found.tz) << found.reason;
@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(Zones, FromAgainstCLibrary,
                          });
 
 TEST(TzForZone, CutsLongNamesAndSaysSo) {
-  const std::unique_ptr<tzcheck::posix_source> zone = tzcheck::posix_source::from_text("CET-1CEST,M3.5.0,M10.5.0/3");
+  const std::unique_ptr<tzcheck::value_source> zone = tzcheck::posix_source("CET-1CEST,M3.5.0,M10.5.0/3");
   ASSERT_TRUE(zone);
   const tzcheck::tz_equivalent found = tzcheck::tz_for_zone(*zone, 2026, 2037);
   EXPECT_EQ(found.tz, "CET-1CES,3,-1,0,7200,10,-1,0,10800,3600");
@@ -371,8 +371,8 @@ TEST(TzOffset, GivesEveryPartItsOwnSign) {
 // starts a week late and ends an hour early each year, an hour behind both
 // times.
 TEST(DifferencePeriods, FindEveryStretchWhereTheLocalTimesPart) {
-  const std::unique_ptr<tzcheck::zone_file_source> berlin =
-      tzcheck::zone_file_source::from_bytes(read_file("/usr/share/zoneinfo/Europe/Berlin"));
+  const std::unique_ptr<tzcheck::value_source> berlin =
+      tzcheck::zone_file_source(read_file("/usr/share/zoneinfo/Europe/Berlin"));
   ASSERT_TRUE(berlin);
   const tzcheck::value_source builtin_dates(timelib::parse_zone("CET-1CDT").value);
   const std::vector<tzcheck::difference_period> periods =

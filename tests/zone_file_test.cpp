@@ -6,40 +6,38 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/host_tz.h"
-#include "timelib/host/posix_tz.h"
-#include "timelib/host/zone_file.h"
+#include "timelib/zone.h"
 
 namespace {
 
-using bytes = std::vector<unsigned char>;
+using std::chrono::seconds;
+using std::chrono::sys_seconds;
+using varnel_test::read_file;
 using varnel_test::utc_instant;
 
-bytes read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+sys_seconds at(std::int64_t t) {
+  return sys_seconds{seconds{t}};
 }
 
-std::string text(const timelib::posix_tz::zone_name& name) {
-  return std::string(reinterpret_cast<const char*>(name.data), name.length);
-}
-
-::testing::AssertionResult type_agrees_with_c_library(const timelib::zone_file& zone, std::int64_t instant) {
+::testing::AssertionResult type_agrees_with_c_library(const timelib::zone& zone, std::int64_t instant) {
   const time_t t = static_cast<time_t>(instant);
   struct tm fields {};
   if (localtime_r(&t, &fields) == nullptr) return ::testing::AssertionFailure() << "localtime_r refused " << instant;
-  const timelib::zone_type type = timelib::zone_type_at(zone, instant);
-  if (type.utc_offset_east != fields.tm_gmtoff || type.is_daylight != (fields.tm_isdst > 0) ||
-      text(type.name) != fields.tm_zone) {
-    return ::testing::AssertionFailure() << "at " << instant << ": " << type.utc_offset_east << " " << type.is_daylight
-                                         << " " << text(type.name) << ", C library " << fields.tm_gmtoff << " "
+  const timelib::local_time_info local = zone.to_local(at(instant));
+  const bool daylight = timelib::is_daylight(local.state);
+  if (local.offset.count() != fields.tm_gmtoff || daylight != (fields.tm_isdst > 0) ||
+      local.name.view() != fields.tm_zone) {
+    return ::testing::AssertionFailure() << "at " << instant << ": " << local.offset.count() << " " << daylight << " "
+                                         << local.name.view() << ", C library " << fields.tm_gmtoff << " "
                                          << fields.tm_isdst << " " << fields.tm_zone;
   }
   return ::testing::AssertionSuccess();
@@ -61,21 +59,23 @@ class ZoneFileAgainstCLibrary : public ::testing::TestWithParam<const char*> {};
 // show as a sample of the wrong type.
 TEST_P(ZoneFileAgainstCLibrary, WalksEveryChangeWithItsOffsetFlagAndName) {
   const std::string path = std::string("/usr/share/zoneinfo/") + GetParam();
-  const bytes file = read_file(path);
-  timelib::zone_file zone{};
-  ASSERT_TRUE(timelib::parse_zone_file(file.data(), file.size(), zone)) << path;
+  const timelib::parsed_zone parsed = timelib::parse_tzif(read_file(path));
+  ASSERT_TRUE(parsed.problems.empty()) << path << ": " << parsed.problems.front().message;
+  ASSERT_EQ(parsed.value.kind(), timelib::zone_kind::tzif);
+  const timelib::zone& zone = parsed.value;
   const varnel_test::scoped_host_tz tz((":" + path).c_str());
 
   const std::int64_t first = utc_instant(1900);
   const std::int64_t last = utc_instant(2100);
-  std::int64_t at = first;
+  std::int64_t t = first;
   int changes = 0;
-  while (timelib::next_zone_change(zone, at, at) && at < last) {
+  for (auto next = zone.next_transition(at(t)); next && next->at < at(last); next = zone.next_transition(next->at)) {
     ++changes;
-    ASSERT_TRUE(type_agrees_with_c_library(zone, at - 1));
-    ASSERT_TRUE(type_agrees_with_c_library(zone, at));
+    t = next->at.time_since_epoch().count();
+    ASSERT_TRUE(type_agrees_with_c_library(zone, t - 1));
+    ASSERT_TRUE(type_agrees_with_c_library(zone, t));
   }
-  for (std::int64_t t = first; t < last; t += 29 * 3600) ASSERT_TRUE(type_agrees_with_c_library(zone, t));
+  for (std::int64_t u = first; u < last; u += 29 * 3600) ASSERT_TRUE(type_agrees_with_c_library(zone, u));
   RecordProperty("changes", changes);
 }
 
@@ -100,36 +100,34 @@ TEST(FooterGrammar, KeepsEachNameAsWrittenWithoutItsQuotes) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.footer);
-    const std::string footer = r.footer;
-    const auto* begin = reinterpret_cast<const unsigned char*>(footer.data());
-    timelib::posix_tz::posix_zone zone{};
-    ASSERT_TRUE(timelib::posix_tz::parse_posix_zone(begin, begin + footer.size(), zone));
-    EXPECT_EQ(text(zone.standard_name), r.standard);
-    EXPECT_EQ(text(zone.daylight_name), r.daylight);
+    const timelib::parsed_zone parsed = timelib::parse_posix_zone(r.footer);
+    ASSERT_TRUE(parsed.problems.empty());
+    EXPECT_EQ(parsed.value.standard_name(), r.standard);
+    EXPECT_EQ(parsed.value.daylight_name(), r.daylight);
   }
 }
 
-// The next change agrees with the offsets the rules give, in years far
-// before and after the present, and past 2^62 s there is no answer.
+// The next change is where the daylight state flips, in years far before
+// and after the present, and so far out that years no longer fit 64 bits
+// there is no answer.
 TEST(FooterRules, NextChangeIsWhereTheDaylightStateFlips) {
-  const std::string footer = "AAA3BBB,M3.5.0/-1,M10.5.0/26";
-  const auto* begin = reinterpret_cast<const unsigned char*>(footer.data());
-  timelib::posix_tz::posix_zone zone{};
-  ASSERT_TRUE(timelib::posix_tz::parse_posix_zone(begin, begin + footer.size(), zone));
+  const timelib::parsed_zone parsed = timelib::parse_posix_zone("AAA3BBB,M3.5.0/-1,M10.5.0/26");
+  ASSERT_TRUE(parsed.problems.empty());
+  const timelib::zone& zone = parsed.value;
   for (const std::int64_t year_start : {utc_instant(1), utc_instant(1970), utc_instant(2038), utc_instant(9999)}) {
-    std::int64_t at = year_start;
+    sys_seconds t = at(year_start);
     for (int i = 0; i < 6; ++i) {
-      SCOPED_TRACE(at);
-      ASSERT_TRUE(timelib::posix_tz::posix_zone_next_change(zone, at, at));
-      EXPECT_NE(timelib::posix_tz::posix_zone_daylight_at(zone, at - 1),
-                timelib::posix_tz::posix_zone_daylight_at(zone, at));
+      SCOPED_TRACE(t.time_since_epoch().count());
+      const std::optional<timelib::transition> next = zone.next_transition(t);
+      ASSERT_TRUE(next);
+      EXPECT_GT(next->at, t);
+      EXPECT_NE(timelib::is_daylight(zone.to_local(next->at - seconds{1}).state),
+                timelib::is_daylight(zone.to_local(next->at).state));
+      t = next->at;
     }
   }
-  std::int64_t untouched = 7;
-  EXPECT_FALSE(
-      timelib::posix_tz::posix_zone_next_change(zone, std::numeric_limits<std::int64_t>::max() - 1, untouched));
-  EXPECT_FALSE(timelib::posix_tz::posix_zone_next_change(zone, std::numeric_limits<std::int64_t>::min(), untouched));
-  EXPECT_EQ(untouched, 7);
+  EXPECT_FALSE(zone.next_transition(at(std::numeric_limits<std::int64_t>::max() - 1)));
+  EXPECT_FALSE(zone.next_transition(at(std::numeric_limits<std::int64_t>::min())));
 }
 
 }  // namespace

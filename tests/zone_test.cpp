@@ -156,46 +156,84 @@ TEST(ParseZoneProblems, AValueReadWholeAsWrittenHasNone) {
 struct expected_problem {
   std::size_t offset;
   std::size_t length;
+  timelib::problem_code code;
   const char* says;  // a part of the message
 };
 
-// Every kind of problem, at the bytes it concerns; the messages say what
-// was found, what was expected and what is used instead.
+// Every kind of problem, at the bytes it concerns, with its code; the
+// messages say what was found, what was expected and what is used instead.
 TEST(ParseZoneProblems, EachIsReportedAtTheBytesItConcerns) {
+  using enum timelib::problem_code;
   const struct {
     std::string value;
     std::vector<expected_problem> problems;
   } cases[] = {
-      {"AB", {{0, 2, "a value of 2 bytes is ignored whole"}}},
-      {"5EU-1", {{0, 3, "standard-time name \"5EU\" holds bytes other than letters"}}},
-      {"CEST-2", {{3, 1, "letters follow the standard-time name \"CES\""}, {3, 3, "daylight-time name \"T-2\""}}},
-      {"CET,3", {{3, 0, "no offset after the standard-time name"}, {3, 2, "daylight-time name \",3\""}}},
-      {"CET-", {{3, 1, "\"-\" has no digits after it: 0 is used"}}},
-      {"CET-1:", {{5, 1, "\":\" has no digits after it"}}},
-      {"CET99999999999", {{3, 11, "does not fit in 32 bits: it is read as 1215752191"}, {3, 11, "outside a day"}}},
-      {"XYZ0:75", {{5, 2, "the minutes \"75\" should be 0 to 59: they count as they stand, 1 hour 15 minutes"}}},
-      {"XYZ0:0:99", {{3, 6, "whole minutes"}, {7, 2, "the seconds \"99\" should be 0 to 59"}}},
-      {"CET-1:30", {{3, 5, "\"-1:30\" adds up to 30 minutes east of universal time"}}},
-      {"XYZ1:00:40", {{3, 7, "used as 1 hour 1 minute west of universal time"}}},
+      {"AB", {{0, 2, value_too_short, "a value of 2 bytes is ignored whole"}}},
+      {"5EU-1", {{0, 3, standard_name_not_letters, "standard-time name \"5EU\" holds bytes other than letters"}}},
+      {"CEST-2",
+       {{0, 6, posix_syntax_in_value, "with its names cut to three bytes, is written \"CES-2\""},
+        {3, 1, standard_name_too_long, "letters follow the standard-time name \"CES\""},
+        {3, 3, daylight_name_not_letters, "daylight-time name \"T-2\""}}},
+      {"CET,3",
+       {{3, 0, offset_missing, "no offset after the standard-time name"},
+        {3, 2, daylight_name_not_letters, "daylight-time name \",3\""}}},
+      {"CET-", {{3, 1, part_without_digits, "\"-\" has no digits after it: 0 is used"}}},
+      {"CET-1:", {{5, 1, part_without_digits, "\":\" has no digits after it"}}},
+      {"CET99999999999",
+       {{3, 11, number_too_large, "does not fit in 32 bits: it is read as 1215752191"},
+        {3, 11, offset_beyond_a_day, "outside a day"}}},
+      {"XYZ0:75",
+       {{5, 2, minutes_past_59,
+         "the minutes \"75\" should be 0 to 59: they count as they stand, one hour 15 minutes"}}},
+      {"XYZ0:0:99",
+       {{3, 6, seconds_rounded, "whole minutes"}, {7, 2, seconds_past_59, "the seconds \"99\" should be 0 to 59"}}},
+      {"CET-1:30",
+       {{0, 8, posix_syntax_in_value, "here the same zone is written \"CET-1:-30\""},
+        {3, 5, signs_differ, "\"-1:30\" adds up to 30 minutes east of universal time"}}},
+      {"XYZ1:00:40",
+       {{0, 10, posix_syntax_in_value, "this grammar has no value for the same zone"},
+        {3, 7, seconds_rounded, "used as one hour 1 minute west of universal time"}}},
       {"CET25",
-       {{3, 2, "25 hours west of universal time, lies outside a day either way, so conversions use 5 hours west"}}},
-      {"CET-1CEST", {{8, 1, "the rule is dropped at \"T\", where a comma and the start month were expected"}}},
+       {{3, 2, offset_beyond_a_day,
+         "25 hours west of universal time, lies outside a day either way, so conversions use five hours west"}}},
+      {"UTC+1",
+       {{3, 2, sign_likely_east,
+         "\"UTC+1\" is one hour west of universal time; for one hour east of universal time write \"UTC-1\""}}},
+      {"GMT-2", {{3, 2, sign_likely_east, "for two hours west of universal time write \"GMT+2\""}}},
+      {"CET-1CEST",
+       {{0, 9, posix_syntax_in_value, "is written \"CET-1CES,3,2,0,7200,11,1,0,7200,3600\""},
+        {8, 1, daylight_name_too_long, "letters follow the daylight-time name \"CES\""},
+        {8, 1, rule_field_missing, "the rule is dropped at \"T\", where a comma and the start month were expected"}}},
       {"CET-1CDT,3,-5,0,7200,10,-1,0,10800,3600",
-       {{11, 2,
+       {{11, 2, rule_field_out_of_range,
          "the rule is dropped at the start week \"-5\", which must be -4 to 4, so the daylight dates stay "
          "those of the built-in rule"}}},
-      {"CET-1CDT,13,-1,0,7200,10,-1,0,10800,3600", {{9, 2, "start month \"13\", which must be 1 to 12"}}},
-      {"CET-1CDT,3,-1,7,7200,10,-1,0,10800,3600", {{14, 1, "must be 0 to 6 with a week other than 0"}}},
-      {"CET-1CDT,3,0,0,7200,10,-1,0,10800,3600", {{13, 1, "start day \"0\", which must be 1 to 31 with week 0"}}},
-      {"CET-1CDT,3,-1,0,7200,10,-1,0", {{28, 0, "at the end of the value, where a comma and the end time"}}},
-      {"CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600,1", {{39, 2, "should end after the shift"}}},
-      {"CET-1CDT,3,-1,0,7200,,-1,0,10800,3600", {{20, 1, "end month \",\", which must be 1 to 12"}}},
-      {"CET-1CDT,4,0,31,7200,10,-1,0,10800,3600", {{13, 2, "April has 30 days: the start day 31 falls on 1 May"}}},
-      {"CET-1CDT,3,-1,0,7200,2,0,30,10800,3600", {{25, 2, "falls on 2 March (1 March in leap years)"}}},
-      {"CET-1CDT,3,-1,0,99999999999,10,-1,0,10800,3600", {{16, 11, "does not fit in 32 bits"}}},
-      {std::string("JST-9\0xyz", 9), {{5, 4, "a zero byte ends the value: the 3 bytes after it are not read"}}},
-      {"A\x80", {{0, 2, "a value of 2 bytes"}}},
-      {"\x80\x81\x82", {{0, 3, "\"\\x80\\x81\\x82\""}}},
+      {"CET-1CDT,13,-1,0,7200,10,-1,0,10800,3600",
+       {{9, 2, rule_field_out_of_range, "start month \"13\", which must be 1 to 12"}}},
+      {"CET-1CDT,3,-1,7,7200,10,-1,0,10800,3600",
+       {{14, 1, rule_field_out_of_range, "must be 0 to 6 with a week other than 0"}}},
+      {"CET-1CDT,3,0,0,7200,10,-1,0,10800,3600",
+       {{13, 1, rule_field_out_of_range, "start day \"0\", which must be 1 to 31 with week 0"}}},
+      {"CET-1CDT,3,-1,0,7200,10,-1,0",
+       {{28, 0, rule_field_missing, "at the end of the value, where a comma and the end time"}}},
+      {"CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600,1", {{39, 2, text_after_shift, "should end after the shift"}}},
+      {"CET-1CDT,3,-1,0,7200,,-1,0,10800,3600",
+       {{20, 1, rule_field_out_of_range, "end month \",\", which must be 1 to 12"}}},
+      {"CET-1CDT,4,0,31,7200,10,-1,0,10800,3600",
+       {{13, 2, day_past_month_end, "April has 30 days: the start day 31 falls on May 1"}}},
+      {"CET-1CDT,3,-1,0,7200,2,0,30,10800,3600",
+       {{25, 2, day_past_month_end, "falls on March 2 (March 1 in leap years)"}}},
+      {"CET-1CDT,3,-1,0,99999999999,10,-1,0,10800,3600", {{16, 11, number_too_large, "does not fit in 32 bits"}}},
+      {"CET-1CDT,3,-1,0,2,10,-1,0,3,1",
+       {{16, 1, time_too_small,
+         "the start time \"2\" is 2 seconds after midnight: change times count seconds, so "
+         "02:00 is written 7200"},
+        {26, 1, time_too_small, "03:00 is written 10800"},
+        {28, 1, time_too_small, "the shift \"1\" is 1 second: a shift counts seconds, so one hour is written 3600"}}},
+      {std::string("JST-9\0xyz", 9),
+       {{5, 4, text_after_zero_byte, "a zero byte ends the value: the 3 bytes after it are not read"}}},
+      {"A\x80", {{0, 2, value_too_short, "a value of 2 bytes"}}},
+      {"\x80\x81\x82", {{0, 3, standard_name_not_letters, "\"\\x80\\x81\\x82\""}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.value));
@@ -204,6 +242,8 @@ TEST(ParseZoneProblems, EachIsReportedAtTheBytesItConcerns) {
     for (std::size_t i = 0; i < found.size(); ++i) {
       EXPECT_EQ(found[i].offset, c.problems[i].offset) << found[i].message;
       EXPECT_EQ(found[i].length, c.problems[i].length) << found[i].message;
+      EXPECT_EQ(timelib::problem_code_name(found[i].code), timelib::problem_code_name(c.problems[i].code))
+          << found[i].message;
       EXPECT_NE(found[i].message.find(c.problems[i].says), std::string::npos) << found[i].message;
     }
   }
@@ -212,11 +252,12 @@ TEST(ParseZoneProblems, EachIsReportedAtTheBytesItConcerns) {
 TEST(ParseZoneProblems, ADroppedRuleNamesTheRuleThatStays) {
   const timelib::zone before = parse_zone("AES-10ADT,10,1,0,7200,3,-1,0,10800,3600").value;
   const std::vector<timelib::problem> problems = parse_zone("CET-1CEST", before).problems;
-  ASSERT_EQ(problems.size(), 1u);
-  EXPECT_NE(problems[0].message.find(
+  ASSERT_EQ(problems.size(), 3u);
+  ASSERT_EQ(problems[2].code, timelib::problem_code::rule_field_missing);
+  EXPECT_NE(problems[2].message.find(
                 "those of the rule read before (the first Sunday in October to the last Sunday in March)"),
             std::string::npos)
-      << problems[0].message;
+      << problems[2].message;
 }
 
 // ---- the zone against the classic calls, over the whole 32-bit range --------------

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Calendar conversion: gmtime() and localtime(), each a call of
-// time_to_tm() (timelib/time_to_tm.h) on the one shared record.
+// time_to_tm() (timelib/time_to_tm.h) under the active rules on the one
+// shared record.
 
 #include <cstdint>
 
@@ -22,13 +23,14 @@ bool obtain_tm_buffer() {
 
 tm* gmtime(const time_t* value) {
   if (!obtain_tm_buffer()) return nullptr;
-  return time_to_tm(value, tm_buffer, 0, false, false);
+  return time_to_tm(*active_tz_rules, value, tm_buffer, 0, false, false);
 }
 
 tm* localtime(const time_t* value) {
-  const std::int32_t offset = local_utc_offset();
+  const tz_rules& rules = *active_tz_rules;
+  const std::int32_t offset = local_utc_offset(rules);
   if (!obtain_tm_buffer()) return nullptr;
-  return time_to_tm(value, tm_buffer, offset, true, false);
+  return time_to_tm(rules, value, tm_buffer, offset, true, false);
 }
 
 }  // namespace timelib

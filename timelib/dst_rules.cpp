@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Daylight-saving rule evaluation under the active rules, for a year given
+// Daylight-saving rule evaluation under a rules record, for a year given
 // by its base day; the other steps are inline in internal.h, as every local
 // conversion runs them. The arithmetic is the rule core's.
 
@@ -21,8 +21,8 @@ constexpr std::int32_t first_weekday_after(std::int32_t year_base_day) {
 
 }  // namespace
 
-dst_change dst_change_days(std::int32_t leap, std::int32_t year_base_day) {
-  return dst_change_days_of_year(leap, first_weekday_after(year_base_day));
+dst_change dst_change_days(const tz_rules& rules, std::int32_t leap, std::int32_t year_base_day) {
+  return dst_change_days_of_year(rules, leap, first_weekday_after(year_base_day));
 }
 
 }  // namespace timelib

@@ -12,6 +12,7 @@
 
 #include "timelib/core/civil.h"
 #include "timelib/core/clock_reading.h"
+#include "timelib/core/rule_zone.h"
 #include "timelib/core/rules.h"
 #include "timelib/timelib.h"
 
@@ -31,15 +32,6 @@ extern char working_utc_name[4];
 // list of pointers can't be allocated the table is left empty, so every
 // lookup finds nothing.
 void fill_environment_table(const char* const* strings);
-
-// Reads one number of a TZ value at `text`.
-//
-// Offset mode (field_mode false): [+|-]digits. Field mode: a comma, any white
-// space, then [+|-]digits; without the comma it returns 0 and leaves *end
-// alone, which is how a missing rule number shows. Otherwise *end is set past
-// what was consumed. Digits accumulate modulo 2^32 and the result is that
-// value read as two's complement, so "4294967297" gives 1.
-std::int32_t parse_tz_number(const char* text, const char** end, bool field_mode);
 
 // ---- the heap ------------------------------------------------------------
 
@@ -64,20 +56,20 @@ struct dst_change {
   std::int32_t end_day;
 };
 
-// The year is described by `leap` (1 or 0) and `year_base_day`, the day
-// number (days since 1904-01-01) of 31 December of the year before.
+// The change days of `rules` in one year. The year is described by `leap`
+// (1 or 0) and `year_base_day`, the day number (days since 1904-01-01) of
+// 31 December of the year before.
 //
 // tzset() stores only rules whose month, week and day are in range. A record
 // built another way may hold anything: a month outside [1, 12] is taken as
 // the nearest month, as it indexes days_before_month; any week and day go
 // into the formula as they are, its sums wrapping at 32 bits (a week of
 // 10 names a day ten weeks on, past the month and perhaps the year).
-dst_change dst_change_days(std::int32_t leap, std::int32_t year_base_day);
+dst_change dst_change_days(const tz_rules& rules, std::int32_t leap, std::int32_t year_base_day);
 
 // The same for a year given by the weekday of its 1 January (Sunday = 0),
 // which a conversion has at hand.
-inline dst_change dst_change_days_of_year(std::int32_t leap, std::int32_t first_weekday) {
-  const tz_rules& rules = *active_tz_rules;
+inline dst_change dst_change_days_of_year(const tz_rules& rules, std::int32_t leap, std::int32_t first_weekday) {
   // Only the month indexes a table; see dst_change_days(). One unsigned
   // comparison lets the months tzset() stores through unchanged.
   const auto in_table = [](std::int32_t month) {
@@ -92,12 +84,11 @@ inline dst_change dst_change_days_of_year(std::int32_t leap, std::int32_t first_
 }
 
 // The daylight-saving state of `day_of_year` at `seconds` after its midnight
-// on the standard-time scale: dst_standard, dst_start_window, dst_in_force,
-// or, only when report_end_window is true, dst_end_window. The rule's times
-// and shift may hold any 32-bit value; they are compared exactly.
-inline std::int32_t classify_dst(std::int32_t start_day, std::int32_t end_day, std::int32_t day_of_year,
-                                 std::int32_t seconds, bool report_end_window) {
-  const tz_rules& rules = *active_tz_rules;
+// on the standard-time scale under `rules`: dst_standard, dst_start_window,
+// dst_in_force, or, only when report_end_window is true, dst_end_window. The
+// rule's times and shift may hold any 32-bit value; they are compared exactly.
+inline std::int32_t classify_dst(const tz_rules& rules, std::int32_t start_day, std::int32_t end_day,
+                                 std::int32_t day_of_year, std::int32_t seconds, bool report_end_window) {
   return rules::classify(start_day, end_day, day_of_year, seconds,
                          {rules.dst_start_time, rules.dst_end_time, rules.dst_shift}, report_end_window);
 }
@@ -105,26 +96,36 @@ inline std::int32_t classify_dst(std::int32_t start_day, std::int32_t end_day, s
 // ---- calendar conversion ------------------------------------------------------
 
 // The offset used by local conversions when utc_offset_minutes lies outside
-// one day either way: five hours west.
-inline constexpr std::int32_t fallback_utc_offset = 18000;
+// one day either way: five hours west. The rule engine's, re-exported.
+using detail::fallback_utc_offset;
 
-// The seconds west of universal time that local conversions use:
-// utc_offset_minutes * 60 within [-1440, 1440] minutes, else the fallback.
-inline std::int32_t local_utc_offset() {
-  const std::int32_t minutes = active_tz_rules->utc_offset_minutes;
-  return minutes >= -1440 && minutes <= 1440 ? minutes * 60 : fallback_utc_offset;
+// The seconds west of universal time that local conversions under `rules`
+// use: utc_offset_minutes * 60 within [-1440, 1440] minutes, else the fallback.
+inline std::int32_t local_utc_offset(const tz_rules& rules) {
+  return detail::conversion_offset_west(rules.utc_offset_minutes);
 }
 
 // The record that gmtime() and localtime() fill; null until first needed.
 extern tm* tm_buffer;
 
-// Converts *value minus `offset` seconds into `out`. apply_dst makes the
-// daylight-saving decision of a local conversion; clock_reading says the
-// value is a local clock reading rather than an instant, which reports the
-// doubled hour as dst_end_window and moves only a skipped reading. Returns
-// null, with `out` untouched, for a null pointer, -1, or a value minus offset
-// outside [0, 2147483647].
-inline tm* time_to_tm(const time_t* value, tm* out, std::int32_t offset, bool apply_dst, bool clock_reading);
+// Converts *value minus `offset` seconds into `out` under `rules`. apply_dst
+// makes the daylight-saving decision of a local conversion; clock_reading
+// says the value is a local clock reading rather than an instant, which
+// reports the doubled hour as dst_end_window and moves only a skipped
+// reading. Returns null, with `out` untouched, for a null pointer, -1, or a
+// value minus offset outside [0, 2147483647].
+inline tm* time_to_tm(const tz_rules& rules, const time_t* value, tm* out, std::int32_t offset, bool apply_dst,
+                      bool clock_reading);
+
+// local_tm_to_time() of timelib.h under `rules`, which it reads and nothing else.
+time_t local_tm_to_time(const tz_rules& rules, tm* reading);
+
+// ---- clock reading -------------------------------------------------------------
+
+// What time() makes of a clock reading under `rules`: the reading is local
+// time, converted as local_tm_to_time() converts a reading marked
+// dst_from_clock. -1 when it can't be.
+time_t clock_time(const tz_rules& rules, const clock_reading& reading);
 
 // ---- text form -----------------------------------------------------------------
 

@@ -102,22 +102,14 @@ const char* getenv(const char* name) {
   return nullptr;
 }
 
-// number = [,{space}][+|-]{digit}
-std::int32_t parse_tz_number(const char* text, const char** end, bool field_mode) {
-  const tz_reader::number_reading number = tz_reader::read_number(text, 0, field_mode);
-  if (field_mode && !number.present) return 0;  // no comma: the field is missing and *end stays
-  *end = text + number.end;
-  return number.value;
-}
-
 namespace {
 
 const char no_dst_name[] = "";
 
 // The settings tzset() reads against: what the working record and the
 // globals hold now.
-detail::zone_settings settings_in_force() {
-  detail::zone_settings settings{};
+detail::tz_settings settings_in_force() {
+  detail::tz_settings settings{};
   std::memcpy(settings.standard_name, working_std_name, sizeof settings.standard_name);
   std::memcpy(settings.daylight_name, working_dst_name, sizeof settings.daylight_name);
   settings.utc_offset_minutes = working_tz_rules.utc_offset_minutes;
@@ -130,7 +122,7 @@ detail::zone_settings settings_in_force() {
   return settings;
 }
 
-void store_names_and_offset(const detail::zone_settings& settings) {
+void store_names_and_offset(const detail::tz_settings& settings) {
   std::memcpy(working_std_name, settings.standard_name, sizeof working_std_name);
   std::memcpy(working_dst_name, settings.daylight_name, sizeof working_dst_name);
   working_tz_rules.utc_offset_minutes = settings.utc_offset_minutes;
@@ -139,7 +131,7 @@ void store_names_and_offset(const detail::zone_settings& settings) {
 
 // The rule fields change only all together: the reader leaves them as they
 // were unless every test passed.
-void store_rule(const detail::zone_settings& settings) {
+void store_rule(const detail::tz_settings& settings) {
   working_tz_rules.dst_start_month = settings.start.month;
   working_tz_rules.dst_start_week = settings.start.week;
   working_tz_rules.dst_start_day = settings.start.day;
@@ -160,7 +152,7 @@ void tzset() {
   active_tz_rules = &working_tz_rules;
 
   const char* const value = getenv("TZ");
-  detail::zone_settings settings = settings_in_force();
+  detail::tz_settings settings = settings_in_force();
   switch (tz_reader::read_tz(value != nullptr ? value : "", settings, nullptr)) {
     case tz_reader::outcome::unset:
       // The built-in names and offset; tzname and the rule stay as they are.

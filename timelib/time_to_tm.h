@@ -5,7 +5,7 @@
 //
 // Days are counted and split by the library's one calendar, the proleptic
 // Gregorian one; the daylight-saving decision is the rule core's, through
-// dst_change_days_of_year() and classify_dst() on the active rules.
+// dst_change_days_of_year() and classify_dst() on the rules it is given.
 #pragma once
 
 #include <climits>
@@ -64,7 +64,8 @@ inline void fill_date_and_time(tm& out, const civil::civil_day& date, std::int32
 
 }  // namespace conversion
 
-inline tm* time_to_tm(const time_t* value, tm* out, std::int32_t offset, bool apply_dst, bool clock_reading) {
+inline tm* time_to_tm(const tz_rules& rules, const time_t* value, tm* out, std::int32_t offset, bool apply_dst,
+                      bool clock_reading) {
   // -1 is "no time" even where subtracting the offset would give a valid one.
   if (value == nullptr || *value == -1) return nullptr;
   const std::int64_t standard_seconds = std::int64_t{*value} - offset;
@@ -78,13 +79,12 @@ inline tm* time_to_tm(const time_t* value, tm* out, std::int32_t offset, bool ap
 
   std::int32_t state = dst_standard;
   if (apply_dst) {
-    const tz_rules& rules = *active_tz_rules;
     if (rules.dst_name[0] == '\0') {
       state = dst_no_zone;
     } else {
       // Decided on the standard-time day and seconds, before any shift.
-      const dst_change change = dst_change_days_of_year(date.leap, date.first_weekday);
-      state = classify_dst(change.start_day, change.end_day, date.day_of_year, seconds, clock_reading);
+      const dst_change change = dst_change_days_of_year(rules, date.leap, date.first_weekday);
+      state = classify_dst(rules, change.start_day, change.end_day, date.day_of_year, seconds, clock_reading);
       // A clock reading already shows daylight time; only a skipped reading
       // is moved on, to the time the clock shows instead.
       const bool shifts = state > dst_standard && (!clock_reading || state == dst_start_window);

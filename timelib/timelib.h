@@ -41,21 +41,22 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "timelib/daylight_state.h"
+
 namespace timelib {
 
 // Seconds since 1970-01-01 00:00:00 UTC, 32 bits wide; -1 means "no time".
 using time_t = std::int32_t;
 static_assert(sizeof(time_t) == 4);
 
-// Daylight-saving states, the values of tm::tm_isdst. A value above 0 means
-// daylight time is in force.
-inline constexpr std::int32_t dst_no_zone = -1;  // TZ names no daylight time
-inline constexpr std::int32_t dst_standard = 0;
-inline constexpr std::int32_t dst_start_window = 1;  // first dst_shift seconds of daylight time,
-                                                     // or a clock reading the clock skips
-inline constexpr std::int32_t dst_in_force = 2;
-inline constexpr std::int32_t dst_end_window = 3;  // a clock reading the clock shows twice
-inline constexpr std::int32_t dst_from_clock = 4;  // input marker: read a doubled reading as daylight time
+// Daylight-saving states, the values of tm::tm_isdst (dst_no_zone,
+// dst_standard, dst_start_window, dst_in_force, dst_end_window and the
+// input marker dst_from_clock): timelib/daylight_state.h. A value above 0
+// means daylight time is in force.
+
+// The years whose clock readings time() and local_tm_to_time() convert.
+inline constexpr std::int32_t first_clock_year = 1970;
+inline constexpr std::int32_t last_clock_year = 2037;
 
 // Broken-down time.
 struct tm {

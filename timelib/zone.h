@@ -1,86 +1,59 @@
 // SPDX-License-Identifier: MIT
-// timelib/zone.h: a time zone of the library's TZ grammar as an immutable
-// value.
+// timelib/zone.h: a time zone as an immutable value, whatever it was read
+// from: a value of this library's TZ grammar, a POSIX TZ string, or a zone
+// file of the IANA database.
 //
-// A zone is what tzset() makes of a TZ value, held as a value instead of in
-// process-wide settings: any number of zones may exist at once, every member
-// function is const, and a zone may be shared between threads without a
-// lock. Conversions take and give std::chrono time points with 64-bit
-// seconds, so they reach far past 2038: the rules apply in every year of the
-// proleptic Gregorian calendar. Results are exact for every instant whose
-// local time falls in the years 1 to 9999; outside that they are defined for
-// any value but may stop at the ends of the 64-bit range.
+// Any number of zones may exist at once, every member function is const, and
+// a zone may be shared between threads without a lock. Conversions take and
+// give std::chrono time points with 64-bit seconds, so they reach far past
+// 2038: rules apply in every year of the proleptic Gregorian calendar.
+// Results are exact for every instant whose local time falls in the years 1
+// to 9999; outside that they are defined for any value but may stop at the
+// ends of the 64-bit range. A zone of rules holds everything in itself and
+// never allocates; a zone from a file shares one immutable table between
+// its copies.
 //
-// parse_zone() reads a TZ value exactly as tzset() does and says, byte by
-// byte, what it made of it:
+// Every reader says, byte by byte, what it made of its input:
 //
-//   const timelib::parsed_zone berlin = timelib::parse_zone("CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600");
-//   berlin.problems.empty();                          // read whole, as written
-//   berlin.value.to_local(sys_seconds{1000000000s});  // 2001-09-09 03:46:40, in_force, +7200 s
+//   const timelib::loaded_zone berlin = timelib::load_zone("Europe/Berlin");
+//   berlin.value->to_local(sys_seconds{1000000000s});   // 2001-09-09 03:46:40, in_force, +7200 s, "CEST"
+//
+//   const timelib::parsed_zone posix = timelib::parse_posix_zone("CET-1CEST,M3.5.0,M10.5.0/3");
+//   posix.problems.empty();                             // read whole, as written
 //
 //   timelib::parse_zone("CET-1CDT,3,-5,0,7200,10,-1,0,10800,3600").problems
-//   // {11, 2, "the rule is dropped at the start week \"-5\", which must be -4 to 4, so the
-//   //          daylight dates stay those of the built-in rule (...)"}
+//   // {11, 2, rule_field_out_of_range, "the rule is dropped at the start week \"-5\", which must
+//   //  be -4 to 4, so the daylight dates stay those of the built-in rule (...)"}
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "timelib/daylight_state.h"
+#include "timelib/problem.h"
+#include "timelib/zone_rules.h"
+
 namespace timelib {
 
-// How a local time stands to daylight time; the values are those localtime()
-// leaves in tm_isdst.
-enum class daylight_state : std::int8_t {
-  none = -1,         // the zone has no daylight time
-  standard = 0,      // standard time
-  start_window = 1,  // the first `shift` seconds of daylight time
-  in_force = 2,      // daylight time, after its first `shift` seconds
-};
-
-// How many instants show a local time: one; none, because the clock skips it
-// when daylight time starts; or two, because the clock shows it twice when
-// daylight time ends.
-enum class local_kind : std::int8_t { unique, skipped, repeated };
-
-// Which of two instants to_sys() picks for a local time that is not unique.
-enum class choose : std::int8_t { earliest, latest };
-
-// Where a zone's daylight-saving rule came from.
-enum class rule_origin : std::int8_t {
-  builtin,  // the built-in rule: first Sunday in April to last Sunday in October
-  text,     // this zone's own TZ value
-  before,   // the zone parse_zone() read against, whose value had a rule of its own
-};
-
-// One change of time: in `month`, `day` days after the `week`-th Sunday
-// (week 1 to 4 from the month's start, -1 to -4 from its end), or, with week
-// 0, on day `day` of the month; at `time` seconds after midnight of the
-// clock in force before the change.
-struct change_rule {
-  std::int32_t month;  // [1, 12]
-  std::int32_t week;   // [-4, 4]
-  std::int32_t day;    // [0, 6], or [1, 31] with week 0
-  std::int32_t time;   // any value; beyond a day the change simply never falls in that day
-  bool operator==(const change_rule&) const = default;
-};
-
-// The local time of an instant.
+// The local time of an instant, and what holds there.
 struct local_time_info {
   std::chrono::local_seconds time;
   daylight_state state;
   std::chrono::seconds offset;  // local time minus universal time: east positive
+  abbreviation name;            // "CEST"; held by value, so it outlives the zone
   bool operator==(const local_time_info&) const = default;
 };
 
 // The instants that show a local time, earlier <= later. Unique: both are
-// that one instant. Repeated: the daylight-time and the standard-time
-// instant. Skipped: the local time read with the daylight offset and with
-// the standard offset, in time order; no instant shows it.
+// that one instant. Repeated: the first and the last instant that show it.
+// Skipped: the local time read with the offset after the change and with
+// the one before it, in time order; no instant shows it.
 struct local_lookup {
   local_kind kind;
   std::chrono::sys_seconds earlier;
@@ -88,8 +61,8 @@ struct local_lookup {
   bool operator==(const local_lookup&) const = default;
 };
 
-// An instant where daylight time goes on or off, with the local time just
-// before it (at `at` minus one second) and at it.
+// An instant where the offset, the daylight flag or the name changes, with
+// the local time just before it (at `at` minus one second) and at it.
 struct transition {
   std::chrono::sys_seconds at;
   local_time_info before;
@@ -97,32 +70,30 @@ struct transition {
   bool operator==(const transition&) const = default;
 };
 
-// A place where a TZ value was not read as its writer likely meant: the
-// bytes it concerns and one line that says what was found, what was
-// expected, and what is used instead.
+// A place where an input was not read as its writer likely meant: the bytes
+// it concerns, a stable code for programs, and one line for people that
+// says what was found, what was expected, and what is used instead.
 struct problem {
-  std::size_t offset;  // of the first byte concerned, from the start of the value
+  std::size_t offset;  // of the first byte concerned, from the start of the input
   std::size_t length;  // bytes concerned; 0 points between two bytes (or at the end)
+  problem_code code;
   std::string message;
   bool operator==(const problem&) const = default;
 };
 
-namespace detail {
-
-struct zone_access;
-
-// What a TZ value sets, as tzset() keeps it.
-struct zone_settings {
-  char standard_name[4];            // at most three bytes and a zero byte
-  char daylight_name[4];            // empty: the zone has no daylight time
-  std::int32_t utc_offset_minutes;  // west of universal time, as conversions round it
-  std::int32_t utc_offset_seconds;  // west of universal time, to the second
-  change_rule start;
-  change_rule end;
-  std::int32_t shift;  // seconds daylight time is ahead of standard time
-  rule_origin origin;
+// What a zone was read from.
+enum class zone_kind : std::uint8_t {
+  tz,     // a value of this library's TZ grammar
+  posix,  // a POSIX TZ string
+  tzif,   // a zone file
 };
 
+// How text back out treats a name its grammar can't hold.
+enum class name_fit : std::uint8_t { exact, cut };
+
+namespace detail {
+struct transition_table;
+struct zone_access;
 }  // namespace detail
 
 class zone {
@@ -132,24 +103,34 @@ class zone {
   // 02:00, as tzset() has them for an unset TZ in a fresh process.
   zone() noexcept;
 
+  zone_kind kind() const noexcept;
+
   // ---- what the zone holds ----
+  //
+  // For a zone file these describe the rules in force after its last
+  // transition: its footer's, or else the last type's, without daylight time.
 
   std::string_view standard_name() const noexcept;
   std::string_view daylight_name() const noexcept;  // empty when there is no daylight time
   bool has_daylight_time() const noexcept;
-
-  // Both as tzset() keeps them: west of universal time, in whole minutes
-  // (the seconds rounded as conversions use them) and to the second.
-  std::int32_t utc_offset_minutes() const noexcept;
-  std::int32_t utc_offset_seconds() const noexcept;
-  // Standard time minus universal time as conversions use it, east positive:
-  // the minutes above, or five hours west when they lie outside one day.
+  // Standard time minus universal time as conversions use it, east positive.
+  // In this library's grammar: the offset's whole minutes, or five hours
+  // west when they lie outside one day.
   std::chrono::seconds standard_offset() const noexcept;
 
+  // This library's grammar only (kind tz): the settings as tzset() keeps
+  // them, west of universal time, in whole minutes (the seconds rounded as
+  // conversions use them) and to the second; and the daylight-saving rule.
+  // Other kinds give the built-in rule's values.
+  std::int32_t utc_offset_minutes() const noexcept;
+  std::int32_t utc_offset_seconds() const noexcept;
   change_rule daylight_start() const noexcept;
   change_rule daylight_end() const noexcept;
   std::int32_t daylight_shift() const noexcept;
   rule_origin daylight_rule_origin() const noexcept;
+
+  // The POSIX rules of a POSIX zone, or of a zone file's footer.
+  std::optional<posix_rules> posix() const noexcept;
 
   // ---- conversions ----
 
@@ -157,40 +138,35 @@ class zone {
   local_lookup lookup(std::chrono::local_seconds local) const noexcept;
   std::chrono::sys_seconds to_sys(std::chrono::local_seconds local, choose which) const noexcept;
 
-  // The nearest change of time strictly after `instant`, or at or before it;
-  // none when daylight time never goes on or off.
+  // The nearest change strictly after `instant`, or at or before it; none
+  // when nothing ever changes on that side.
   std::optional<transition> next_transition(std::chrono::sys_seconds instant) const noexcept;
   std::optional<transition> previous_transition(std::chrono::sys_seconds instant) const noexcept;
 
+  // ---- text back out ----
+  //
+  // A zone of rules as a value of this library's grammar, and as a POSIX TZ
+  // string, each of which its own parser reads back to a zone with the same
+  // conversions; none where that form can't say it (a name the form can't
+  // write, a rule the other grammar has no words for). A zone file has no
+  // text of this grammar, and as POSIX text its footer's, which says the
+  // zone only after its last transition: compare the file with a zone of
+  // rules over the years that matter (years_in_agreement).
+  //
+  // This grammar's names have three bytes (a daylight name up to three);
+  // with name_fit::cut a longer name is cut to fit, and the value read back
+  // differs from this zone in its names only.
+  std::optional<std::string> tz_text(name_fit names = name_fit::exact) const;
+  std::optional<std::string> posix_text() const;
+
+  // Same kind and the same rules as read (for a zone file, the same table).
   bool operator==(const zone& other) const noexcept;
 
  private:
   friend struct detail::zone_access;
-  // Settings read by the library's own TZ reader, so every field is in the
-  // range that reader accepts.
-  explicit zone(const detail::zone_settings& settings) noexcept;
 
-  // The state at `standard_seconds` on the standard-time scale: rules'
-  // standard, start_window or in_force. Only for a zone with daylight time.
-  std::int32_t state_at(std::int64_t standard_seconds) const noexcept;
-  bool daylight_at(std::int64_t standard_seconds) const noexcept;
-  std::int32_t ordinary_state(std::int32_t leap, std::int32_t weekday, std::int32_t second_of_year) const noexcept;
-
-  detail::zone_settings settings_;
-  std::int32_t standard_west_;  // seconds west that conversions use, [-86400, 86400]
-  // The change days of every kind of year, worked out once: indexed by leap
-  // (0 or 1) and the weekday of 1 January; each a day of the year, from 0,
-  // which may lie past the year's end.
-  std::int16_t start_day_[2][7];
-  std::int16_t end_day_[2][7];
-  // For an ordinary rule (see zone.cpp), daylight time in each kind of year
-  // is one stretch, or two around the turn of the year, and these say where,
-  // in seconds into the year on the standard-time scale: from daylight_on_
-  // to daylight_off_, the first `shift` seconds ending at window_end_.
-  bool ordinary_;
-  std::int32_t daylight_on_[2][7];
-  std::int32_t window_end_[2][7];
-  std::int32_t daylight_off_[2][7];
+  detail::rule_zone rules_;
+  std::shared_ptr<const detail::transition_table> table_;  // a zone file's; null for a zone of rules
 };
 
 struct parsed_zone {
@@ -204,5 +180,78 @@ struct parsed_zone {
 // The value ends at its first zero byte; an empty value is an unset TZ.
 // Never fails: every flaw is in `problems`.
 parsed_zone parse_zone(std::string_view tz, const zone& before = zone{});
+
+// Reads a POSIX TZ string (timelib/zone_rules.h has the grammar). Read whole,
+// it gives its zone and no problems. Otherwise the problem says where it
+// stops, and the value is its standard time as far as it was read (an offset
+// not read is 0), without daylight time.
+parsed_zone parse_posix_zone(std::string_view text);
+
+// Reads a zone file from memory. Its problems say where it is damaged, at
+// their offsets in the file; the value is the sound part of it (see
+// timelib/host's reader): the types, transitions and leap-second records up
+// to the first that is unsound, and the footer when it reads whole. When
+// nothing of it is sound the value is universal time, named "UTC", and the
+// problems say why.
+parsed_zone parse_tzif(std::string_view bytes);
+
+// A zone file found by its name, or the reasons there is none.
+struct loaded_zone {
+  std::optional<zone> value;      // none when there is no such zone or nothing of the file is sound
+  std::vector<problem> problems;  // a refusal's offsets are into the name; a file's flaws', into the file
+  std::string path;               // the file read, or looked for
+};
+
+// An IANA zone name ("Europe/Berlin") under the zone directory, $TZDIR when
+// set and not empty, else /usr/share/zoneinfo; or an absolute path. A
+// leading ":" is left off, as POSIX allows. Names that lead out of the zone
+// directory ("../") are refused, and so are files that are not regular
+// (a directory, a FIFO, a device) and files larger than a zone file can be.
+// Opened without blocking, so nothing in a file's place can hold it up.
+loaded_zone load_zone(std::string_view name);
+loaded_zone load_zone(std::string_view name, std::string_view directory);
+
+// The zone the machine is set to (/etc/localtime), read as the clock reads
+// it: the same size limit and the same verdict on what is usable. Without a
+// value the clock keeps universal time, and the problems say why.
+loaded_zone load_machine_zone();
+
+// The largest machine zone file the clock reads; real ones stay below 4 KiB.
+inline constexpr std::size_t machine_zone_file_limit = 16 * 1024;
+// The largest zone file load_zone() reads.
+inline constexpr std::size_t zone_file_limit = 64 * 1024 * 1024;
+
+// ---- zones held against each other ---------------------------------------------
+
+// A run of consecutive years.
+struct year_range {
+  std::int64_t first;
+  std::int64_t last;
+  bool operator==(const year_range&) const = default;
+};
+
+// What must agree.
+enum class agreement : std::uint8_t {
+  local_time,            // the offset and the daylight flag
+  local_time_and_names,  // and the name
+};
+
+// The years from `first_year` to `last_year` of `reference`'s local time in
+// which `candidate` agrees with it at every instant, as runs of years.
+// Decided by walking the transitions of both, not by sampling: years 1 to
+// 9999 take milliseconds.
+std::vector<year_range> years_in_agreement(const zone& reference, const zone& candidate, std::int64_t first_year,
+                                           std::int64_t last_year, agreement what = agreement::local_time);
+
+// ---- the clock ------------------------------------------------------------------
+
+// What time() gives when the machine's clock shows `reading` and TZ reads as
+// `zone`: the clock keeps local time, so the reading is taken as local time
+// of that zone. A reading shown twice gives the earlier instant (daylight
+// time), a skipped one is taken as standard time. None where time() gives
+// -1: a reading outside the years 1970 to 2037, or an instant before 1970 or
+// past the 32-bit range. For a zone of this library's grammar this is
+// exactly time()'s own reading, whatever the rule.
+std::optional<std::chrono::sys_seconds> time_from_clock_reading(const zone& zone, std::chrono::local_seconds reading);
 
 }  // namespace timelib

@@ -66,7 +66,7 @@ bool same_date_and_time(const timelib::tm& a, const timelib::tm& b) {
 
 ::testing::AssertionResult agrees_with_libc_localtime(timelib::time_t t) {
   const timelib::tm* ours = timelib::localtime(&t);
-  const std::int64_t standard_seconds = std::int64_t{t} - timelib::local_utc_offset();
+  const std::int64_t standard_seconds = std::int64_t{t} - timelib::local_utc_offset(*timelib::active_tz_rules);
   const bool out_of_range = t == -1 || standard_seconds < 0 || standard_seconds > INT32_MAX;
   if (out_of_range) {
     if (ours == nullptr) return ::testing::AssertionSuccess();

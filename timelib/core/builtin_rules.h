@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "timelib/zone.h"
+#include "timelib/zone_rules.h"
 
 namespace timelib::builtin {
 

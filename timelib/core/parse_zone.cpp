@@ -5,96 +5,48 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "timelib/core/civil.h"
+#include "timelib/core/posix_reader.h"
+#include "timelib/core/rule_zone.h"
 #include "timelib/core/tz_reader.h"
 #include "timelib/core/zone_access.h"
+#include "timelib/describe.h"
 #include "timelib/zone.h"
 
 namespace timelib {
 
 namespace {
 
-using tz_reader::problem_code;
-using tz_reader::problem_report;
-using tz_reader::rule_failure;
+using detail::problem_report;
 using tz_reader::rule_field;
 
-// The bytes in double quotes, with anything that is not printable ASCII, a
-// quote or a backslash written as an escape, so a message is always plain
-// text whatever the value holds.
 std::string quoted(std::string_view bytes) {
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string text = "\"";
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      text += '\\';
-      text += c;
-    } else if (byte >= 0x20 && byte < 0x7f) {
-      text += c;
-    } else {
-      text += "\\x";
-      text += hex[byte >> 4];
-      text += hex[byte & 0xf];
-    }
-  }
-  return text + '"';
+  return '"' + shown_bytes(bytes) + '"';
 }
 
 std::string number(std::int64_t value) {
   return std::to_string(value);
 }
 
-// "1 hour", "5 hours 30 minutes", "45 seconds"; the magnitude only.
-std::string duration_words(std::int64_t total_seconds) {
-  const std::int64_t magnitude = total_seconds < 0 ? -total_seconds : total_seconds;
-  const std::int64_t hours = magnitude / 3600;
-  const std::int64_t minutes = magnitude / 60 % 60;
-  const std::int64_t seconds = magnitude % 60;
-  std::string text;
-  const auto part = [&](std::int64_t count, const char* unit) {
-    if (count == 0) return;
-    if (!text.empty()) text += ' ';
-    text += number(count) + ' ' + unit + (count == 1 ? "" : "s");
-  };
-  part(hours, "hour");
-  part(minutes, "minute");
-  part(seconds, "second");
-  return text.empty() ? "0 seconds" : text;
-}
-
-// West is positive in TZ; people think of east and west.
-std::string side_of_universal_time(std::int64_t seconds_west) {
-  if (seconds_west == 0) return "universal time itself";
-  return duration_words(seconds_west) + (seconds_west > 0 ? " west" : " east") + " of universal time";
-}
-
-constexpr const char* month_names[] = {"January", "February", "March",     "April",   "May",      "June",
-                                       "July",    "August",   "September", "October", "November", "December"};
-constexpr const char* ordinals[] = {"first", "second", "third", "fourth"};
-constexpr const char* weekday_names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-
-// "the last Sunday in October", "day 15 of March", "2 days after the second
-// Sunday in March"; the rule is one the reader accepted.
-std::string change_day_words(const change_rule& rule) {
-  const std::string month = month_names[rule.month - 1];
-  if (rule.week == 0) return "day " + number(rule.day) + " of " + month;
-  const std::string which = rule.week == -1 ? std::string("last")
-                            : rule.week < 0 ? std::string(ordinals[-rule.week - 1]) + " last"
-                                            : ordinals[rule.week - 1];
-  const std::string sunday = "the " + which + " Sunday in " + month;
-  if (rule.day == 0) return sunday;
-  return "the " + std::string(weekday_names[rule.day]) + " after " + sunday;
+// A number of the grammar, west positive, in the library's east-positive words.
+std::string west_in_words(std::int64_t seconds_west) {
+  return side_of_universal_time(-seconds_west);
 }
 
 struct message_context {
   std::string_view text;
-  detail::zone_settings before;  // the settings read against, as they were
+  detail::tz_settings before;  // the settings read against, as they were
   std::vector<problem>* problems;
 };
+
+rule_field field_of(const problem_report& report) {
+  return static_cast<rule_field>(report.part);
+}
 
 const char* field_name(rule_field field) {
   switch (field) {
@@ -121,7 +73,7 @@ const char* field_name(rule_field field) {
 }
 
 std::string expected_range(const problem_report& report) {
-  switch (report.field) {
+  switch (field_of(report)) {
     case rule_field::start_month:
     case rule_field::end_month:
       return "must be 1 to 12";
@@ -137,7 +89,7 @@ std::string expected_range(const problem_report& report) {
 }
 
 std::string kept_rule_words(const message_context& context) {
-  const detail::zone_settings& before = context.before;
+  const detail::tz_settings& before = context.before;
   const std::string dates = change_day_words(before.start) + " to " + change_day_words(before.end);
   if (before.origin == rule_origin::builtin) return "those of the built-in rule (" + dates + ")";
   return "those of the rule read before (" + dates + ")";
@@ -146,18 +98,16 @@ std::string kept_rule_words(const message_context& context) {
 std::string rule_dropped_message(const problem_report& report, const message_context& context) {
   const std::string at = quoted(context.text.substr(report.offset, report.length));
   const std::string kept = ", so the daylight dates stay " + kept_rule_words(context);
-  switch (report.failure) {
-    case rule_failure::missing:
+  const std::string field = field_name(field_of(report));
+  switch (report.code) {
+    case problem_code::rule_field_missing:
       if (report.offset >= context.text.size()) {
-        return "the rule is dropped at the end of the value, where a comma and the " +
-               std::string(field_name(report.field)) + " were expected" + kept;
+        return "the rule is dropped at the end of the value, where a comma and the " + field + " were expected" + kept;
       }
-      return "the rule is dropped at " + at + ", where a comma and the " + field_name(report.field) + " were expected" +
-             kept;
-    case rule_failure::out_of_range:
-      return "the rule is dropped at the " + std::string(field_name(report.field)) + " " + at + ", which " +
-             expected_range(report) + kept;
-    case rule_failure::text_after_shift:
+      return "the rule is dropped at " + at + ", where a comma and the " + field + " were expected" + kept;
+    case problem_code::rule_field_out_of_range:
+      return "the rule is dropped at the " + field + " " + at + ", which " + expected_range(report) + kept;
+    default:
       break;
   }
   return "the rule is dropped at " + at + ": the value should end after the shift" + kept;
@@ -166,15 +116,35 @@ std::string rule_dropped_message(const problem_report& report, const message_con
 std::string day_past_month_end_message(const problem_report& report) {
   const auto month = static_cast<std::int32_t>(report.other);
   const std::int64_t day = report.value;
-  const std::string side = report.field == rule_field::start_day ? "start" : "end";
-  const std::string next_month = month_names[month % 12];
+  const std::string side = field_of(report) == rule_field::start_day ? "start" : "end";
+  const std::string next_month(month_name(month % 12 + 1));
+  const std::int32_t length = civil::days_in_month(2001, month);  // a common year
+  const std::string falls_on = "the " + side + " day " + number(day) + " falls on " + next_month + ' ';
   if (month == 2) {
-    return "February has 28 days (29 in leap years): the " + side + " day " + number(day) + " falls on " +
-           number(day - 28) + " " + next_month + " (" + number(day - 29) + " " + next_month + " in leap years)";
+    return "February has 28 days (29 in leap years): " + falls_on + number(day - 28) + " (" + next_month + ' ' +
+           number(day - 29) + " in leap years)";
   }
-  const std::int64_t length = day > 30 && (month == 4 || month == 6 || month == 9 || month == 11) ? 30 : 31;
-  return std::string(month_names[month - 1]) + " has " + number(length) + " days: the " + side + " day " + number(day) +
-         " falls on " + number(day - length) + " " + next_month;
+  return std::string(month_name(month)) + " has " + number(length) + " days: " + falls_on + number(day - length);
+}
+
+// The offset as written, with its first sign turned: what was likely meant.
+std::string with_sign_turned(std::string_view offset) {
+  if (!offset.empty() && offset.front() == '-') return "+" + std::string(offset.substr(1));
+  if (!offset.empty() && offset.front() == '+') return "-" + std::string(offset.substr(1));
+  return "-" + std::string(offset);
+}
+
+std::string time_too_small_message(const problem_report& report, const std::string& bytes) {
+  const rule_field field = field_of(report);
+  const std::int64_t value = report.value;
+  if (field == rule_field::shift) {
+    const std::int64_t meant = value >= -24 && value <= 24 ? value * 3600 : value * 60;
+    return "the shift " + bytes + " is " + duration_words(value) + ": a shift counts seconds, so " +
+           duration_words(meant) + " is written " + number(meant);
+  }
+  return "the " + std::string(field_name(field)) + " " + bytes + " is " + duration_words(value) +
+         " after midnight: change times count seconds, so " + time_of_day_text(value * 3600) + " is written " +
+         number(value * 3600);
 }
 
 std::string message_for(const problem_report& report, const message_context& context) {
@@ -206,44 +176,87 @@ std::string message_for(const problem_report& report, const message_context& con
     case problem_code::seconds_past_59:
       return "the seconds " + bytes + " should be 0 to 59: they count as they stand, " + duration_words(report.value);
     case problem_code::signs_differ:
-      return "a sign belongs to its own part only: " + bytes + " adds up to " +
-             side_of_universal_time(report.value * 60) + "; give each part its sign, as in \"-1:-30\"";
+      return "a sign belongs to its own part only: " + bytes + " adds up to " + west_in_words(report.value * 60) +
+             "; give each part its sign, as in \"-1:-30\"";
     case problem_code::seconds_rounded:
       return "conversions count the offset in whole minutes: " + bytes + " is used as " +
-             side_of_universal_time(report.other * 60) + ", though the offset to the second, " + number(report.value) +
-             " seconds west, is kept";
+             west_in_words(report.other * 60) + ", though the offset to the second, " + west_in_words(report.value) +
+             ", is kept";
     case problem_code::offset_beyond_a_day:
-      return "the offset " + bytes + ", " + side_of_universal_time(report.value * 60) +
-             ", lies outside a day either way, so conversions use 5 hours west";
+      return "the offset " + bytes + ", " + west_in_words(report.value * 60) +
+             ", lies outside a day either way, so conversions use " + west_in_words(detail::fallback_utc_offset);
     case problem_code::daylight_name_not_letters:
       return "the daylight-time name " + bytes +
              " holds bytes other than letters: the name is the up to three bytes after the offset, whatever they are";
-    case problem_code::rule_dropped:
+    case problem_code::daylight_name_too_long:
+      return "letters follow the daylight-time name " + quoted(context.text.substr(report.offset - 3, 3)) +
+             ": a name has at most three bytes, so " + bytes + " is read where the rule should start";
+    case problem_code::rule_field_missing:
+    case problem_code::rule_field_out_of_range:
+    case problem_code::text_after_shift:
       return rule_dropped_message(report, context);
     case problem_code::day_past_month_end:
       return day_past_month_end_message(report);
+    case problem_code::sign_likely_east: {
+      const std::string_view name = context.text.substr(0, 3);
+      const std::string_view offset = context.text.substr(report.offset, report.length);
+      return "offsets count west of universal time: " + quoted(context.text.substr(0, report.offset + report.length)) +
+             " is " + west_in_words(report.value) + "; for " + west_in_words(-report.value) + " write " +
+             quoted(std::string(name) + with_sign_turned(offset));
+    }
+    case problem_code::time_too_small:
+      return time_too_small_message(report, bytes);
+    default:
+      break;
   }
-  return bytes;
+  return std::string(problem_code_summary(report.code)) + ": " + bytes;
 }
 
 void collect(void* context, const problem_report& report) {
   auto& messages = *static_cast<message_context*>(context);
-  messages.problems->push_back({report.offset, report.length, message_for(report, messages)});
+  messages.problems->push_back({report.offset, report.length, report.code, message_for(report, messages)});
+}
+
+// A value that doesn't read whole in this grammar but does as a POSIX TZ
+// string was very likely meant as one.
+void suggest_posix_reading(std::string_view tz, const detail::rule_zone& ours, std::vector<problem>& problems) {
+  posix_rules rules{};
+  if (!detail::read_posix(tz, rules, nullptr)) return;
+  const detail::rule_zone as_posix = detail::make_rule_zone(rules);
+  if (detail::converts_alike(ours, as_posix, true)) return;  // both grammars mean the same
+  const zone posix = detail::zone_access::make(as_posix);
+  const std::optional<std::string> equivalent = posix.tz_text();
+  const std::optional<std::string> with_names_cut = posix.tz_text(name_fit::cut);
+  std::string message = "this is a POSIX TZ string, which this grammar reads otherwise";
+  if (equivalent) {
+    message += ": here the same zone is written " + quoted(*equivalent);
+  } else if (with_names_cut) {
+    message += ": here the same zone, with its names cut to three bytes, is written " + quoted(*with_names_cut);
+  } else {
+    message += ": this grammar has no value for the same zone";
+  }
+  problems.push_back({0, tz.size(), problem_code::posix_syntax_in_value, message});
 }
 
 }  // namespace
 
 parsed_zone parse_zone(std::string_view tz, const zone& before) {
   parsed_zone result;
-  detail::zone_settings settings = detail::zone_access::settings_of(before);
+  detail::tz_settings settings = detail::zone_access::rules_of(before).tz;
+  if (before.kind() != zone_kind::tz) settings = tz_reader::builtin_settings();
   message_context context{tz, settings, &result.problems};
   // A rule kept from `before` that came from its own value is now one from before.
   if (settings.origin == rule_origin::text) settings.origin = rule_origin::before;
-  const tz_reader::problem_sink sink{collect, &context};
+  const detail::problem_sink sink{collect, &context};
   tz_reader::read_tz(tz, settings, &sink);
+  // Only flaws of the grammar suggest another one, not bytes after a zero byte.
+  const bool misread = std::any_of(result.problems.begin(), result.problems.end(),
+                                   [](const problem& p) { return p.code != problem_code::text_after_zero_byte; });
+  const detail::rule_zone read = detail::make_rule_zone(settings);
+  if (misread) suggest_posix_reading(tz.substr(0, tz.find('\0')), read, result.problems);
   std::stable_sort(result.problems.begin(), result.problems.end(),
                    [](const problem& a, const problem& b) { return a.offset < b.offset; });
-  result.value = detail::zone_access::make(settings);
+  result.value = detail::zone_access::make(read);
   return result;
 }
 

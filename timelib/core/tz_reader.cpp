@@ -13,6 +13,9 @@ namespace timelib::tz_reader {
 
 namespace {
 
+using detail::problem_report;
+using detail::reporter;
+
 // Our own character tests: <cctype> is undefined for bytes above 127 in a
 // plain char, and TZ may hold any byte.
 constexpr bool is_tz_space(char c) {
@@ -33,24 +36,6 @@ constexpr std::uint32_t bits(std::int32_t value) {
 constexpr std::int32_t wrapped(std::uint32_t value) {
   return static_cast<std::int32_t>(value);
 }
-
-class reporter {
- public:
-  explicit reporter(const problem_sink* sink) : sink_(sink) {}
-  bool active() const { return sink_ != nullptr; }
-  void report(problem_code code, std::size_t offset, std::size_t length, std::int64_t value = 0,
-              std::int64_t other = 0) const {
-    report_rule(code, offset, length, rule_field::start_month, rule_failure::missing, value, other);
-  }
-  void report_rule(problem_code code, std::size_t offset, std::size_t length, rule_field field, rule_failure failure,
-                   std::int64_t value = 0, std::int64_t other = 0) const {
-    if (sink_ == nullptr) return;
-    sink_->report(sink_->context, {code, offset, length, value, other, field, failure});
-  }
-
- private:
-  const problem_sink* sink_;
-};
 
 void copy_name(char (&buffer)[4], std::string_view name) {
   std::memcpy(buffer, name.data(), name.size());  // [0, 3] bytes
@@ -83,20 +68,20 @@ void report_part_without_digits(const reporter& problems, const number_reading& 
 // minute value takes the seconds as (seconds + 30) / 60, truncated toward
 // zero ("1:00:30" is 61 minutes, "0:00:-89" is 0, "0:00:-90" is -1), while
 // the seconds value keeps them exact, so the two may disagree.
-std::size_t read_offset(std::string_view text, std::size_t at, detail::zone_settings& settings,
+std::size_t read_offset(std::string_view text, std::size_t at, detail::tz_settings& settings,
                         const reporter& problems) {
-  const number_reading hours = read_number(text, at, false);
+  const number_reading hours = parse_tz_number(text, at, false);
   std::size_t cursor = hours.end;
   number_reading minutes{};
   number_reading seconds{};
   bool has_minutes = false;
   bool has_seconds = false;
   if (cursor < text.size() && text[cursor] == ':') {
-    minutes = read_number(text, cursor + 1, false);
+    minutes = parse_tz_number(text, cursor + 1, false);
     has_minutes = true;
     cursor = minutes.end;
     if (cursor < text.size() && text[cursor] == ':') {
-      seconds = read_number(text, cursor + 1, false);
+      seconds = parse_tz_number(text, cursor + 1, false);
       has_seconds = true;
       cursor = seconds.end;
     }
@@ -206,6 +191,10 @@ std::int32_t& slot_of(rule_field field, rule_reading& rule) {
   return rule.shift;
 }
 
+constexpr std::uint8_t part_of(rule_field field) {
+  return static_cast<std::uint8_t>(field);
+}
+
 constexpr rule_field all_fields[] = {
     rule_field::start_month, rule_field::start_week, rule_field::start_day,
     rule_field::start_time,  rule_field::end_month,  rule_field::end_week,
@@ -218,19 +207,17 @@ constexpr rule_field all_fields[] = {
 bool read_rule(std::string_view text, std::size_t at, rule_reading& rule, const reporter& problems) {
   std::size_t cursor = at;
   for (const rule_field field : all_fields) {
-    const number_reading number = read_number(text, cursor, true);
+    const number_reading number = parse_tz_number(text, cursor, true);
     slot_of(field, rule) = number.value;
     report_number_too_large(problems, number);
     const field_test test = test_for(field, rule);
     if (test.must_be_present && !number.present) {
-      problems.report_rule(problem_code::rule_dropped, cursor, cursor < text.size() ? 1 : 0, field,
-                           rule_failure::missing);
+      problems.report(problem_code::rule_field_missing, cursor, cursor < text.size() ? 1 : 0, 0, 0, part_of(field));
       return false;
     }
     if (number.value < test.low || number.value > test.high) {
       if (!number.present) {
-        problems.report_rule(problem_code::rule_dropped, cursor, cursor < text.size() ? 1 : 0, field,
-                             rule_failure::missing);
+        problems.report(problem_code::rule_field_missing, cursor, cursor < text.size() ? 1 : 0, 0, 0, part_of(field));
       } else {
         // A comma alone reads as 0: point at the comma then.
         const bool empty = number.value_begin == number.end;
@@ -239,44 +226,63 @@ bool read_rule(std::string_view text, std::size_t at, rule_reading& rule, const 
         const std::int32_t week = field == rule_field::start_day ? rule.start.week
                                   : field == rule_field::end_day ? rule.end.week
                                                                  : 0;
-        problems.report_rule(problem_code::rule_dropped, begin, empty ? 1 : number.end - begin, field,
-                             rule_failure::out_of_range, number.value, week);
+        problems.report(problem_code::rule_field_out_of_range, begin, empty ? 1 : number.end - begin, number.value,
+                        week, part_of(field));
       }
       return false;
     }
     cursor = number.end;
   }
   if (cursor != text.size()) {
-    problems.report_rule(problem_code::rule_dropped, cursor, text.size() - cursor, rule_field::shift,
-                         rule_failure::text_after_shift);
+    problems.report(problem_code::text_after_shift, cursor, text.size() - cursor, 0, 0, part_of(rule_field::shift));
     return false;
   }
   return true;
 }
 
-// A day of the month past the month's end is read as it stands and falls in
-// the next month, which is seldom what was meant.
-void report_days_past_month_end(const reporter& problems, std::string_view text, std::size_t rule_at,
-                                const rule_reading& rule) {
+// Rules read whole that were seldom meant as they read: a day of the month
+// past the month's end falls in the next month; a change time of a few
+// seconds, or a shift of less than a minute, was likely written in hours or
+// minutes where seconds belong.
+void report_unlikely_rule(const reporter& problems, std::string_view text, std::size_t rule_at,
+                          const rule_reading& rule) {
   if (!problems.active()) return;
   std::size_t cursor = rule_at;
   for (const rule_field field : all_fields) {
-    const number_reading number = read_number(text, cursor, true);
+    const number_reading number = parse_tz_number(text, cursor, true);
     cursor = number.end;
+    const bool is_time = field == rule_field::start_time || field == rule_field::end_time;
+    const bool small_time = is_time && number.value > 0 && number.value < 48;
+    const bool small_shift = field == rule_field::shift && number.value != 0 && number.value > -60 && number.value < 60;
+    if (small_time || small_shift) {
+      problems.report(problem_code::time_too_small, number.value_begin, number.end - number.value_begin, number.value,
+                      0, part_of(field));
+    }
     const bool start = field == rule_field::start_day;
     if (!start && field != rule_field::end_day) continue;
     const change_rule& side = start ? rule.start : rule.end;
     const std::int32_t longest = side.month == 2 ? 29 : civil::days_in_month(2001, side.month);
     if (side.week == 0 && side.day > longest) {
-      problems.report_rule(problem_code::day_past_month_end, number.value_begin, number.end - number.value_begin, field,
-                           rule_failure::missing, side.day, side.month);
+      problems.report(problem_code::day_past_month_end, number.value_begin, number.end - number.value_begin, side.day,
+                      side.month, part_of(field));
     }
+  }
+}
+
+// "UTC+1" and "GMT-2" are read, as every TZ offset, west-positive: one hour
+// west and two hours east. Written after a name of universal time, the sign
+// was more likely meant the other way.
+void report_sign_likely_east(const reporter& problems, std::string_view standard_name, std::size_t begin,
+                             std::size_t end, std::int32_t seconds_west) {
+  if (!problems.active() || seconds_west == 0 || end == begin) return;
+  if (standard_name == "UTC" || standard_name == "GMT") {
+    problems.report(problem_code::sign_likely_east, begin, end - begin, seconds_west);
   }
 }
 
 }  // namespace
 
-number_reading read_number(std::string_view text, std::size_t at, bool field_mode) {
+number_reading parse_tz_number(std::string_view text, std::size_t at, bool field_mode) {
   number_reading number{};
   std::size_t cursor = at;
   const auto at_byte = [&](char wanted) { return cursor < text.size() && text[cursor] == wanted; };
@@ -318,8 +324,8 @@ number_reading read_number(std::string_view text, std::size_t at, bool field_mod
   return number;
 }
 
-detail::zone_settings builtin_settings() {
-  detail::zone_settings settings{};
+detail::tz_settings builtin_settings() {
+  detail::tz_settings settings{};
   copy_name(settings.standard_name, builtin::standard_name);
   copy_name(settings.daylight_name, builtin::daylight_name);
   settings.utc_offset_minutes = builtin::utc_offset_minutes;
@@ -331,7 +337,7 @@ detail::zone_settings builtin_settings() {
   return settings;
 }
 
-outcome read_tz(std::string_view text, detail::zone_settings& settings, const problem_sink* sink) {
+outcome read_tz(std::string_view text, detail::tz_settings& settings, const detail::problem_sink* sink) {
   const reporter problems(sink);
   const std::size_t zero_byte = text.find('\0');
   const std::size_t size = zero_byte == std::string_view::npos ? text.size() : zero_byte;
@@ -380,7 +386,9 @@ outcome read_tz(std::string_view text, detail::zone_settings& settings, const pr
 
   // A name alone reads as an offset of 0 with no daylight time: an empty
   // offset consumes nothing and yields zero.
+  const std::size_t offset_at = cursor;
   cursor = read_offset(value, cursor, settings, problems);
+  report_sign_likely_east(problems, standard_name, offset_at, cursor, settings.utc_offset_seconds);
   if (cursor == value.size()) {
     settings.daylight_name[0] = '\0';
     report_zero_byte();
@@ -394,6 +402,11 @@ outcome read_tz(std::string_view text, detail::zone_settings& settings, const pr
     problems.report(problem_code::daylight_name_not_letters, cursor, name_length);
   }
   cursor += name_length;
+  if (problems.active() && all_letters(daylight_name)) {
+    std::size_t letters_end = cursor;
+    while (letters_end < value.size() && is_ascii_letter(value[letters_end])) ++letters_end;
+    if (letters_end != cursor) problems.report(problem_code::daylight_name_too_long, cursor, letters_end - cursor);
+  }
 
   // Without a rule, or with one that fails a test, the rule stays as it was.
   rule_reading rule{};
@@ -402,7 +415,7 @@ outcome read_tz(std::string_view text, detail::zone_settings& settings, const pr
     settings.end = rule.end;
     settings.shift = rule.shift;
     settings.origin = rule_origin::text;
-    report_days_past_month_end(problems, value, cursor, rule);
+    report_unlikely_rule(problems, value, cursor, rule);
   }
   report_zero_byte();
   return outcome::with_daylight;

@@ -18,7 +18,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "timelib/zone.h"
+#include "timelib/core/problem_report.h"
+#include "timelib/zone_rules.h"
 
 namespace timelib::tz_reader {
 
@@ -35,7 +36,7 @@ struct number_reading {
 
 // Reads the number at `at` in `text`. In field mode without a comma nothing
 // is consumed: `present` is false and `end` is `at`.
-number_reading read_number(std::string_view text, std::size_t at, bool field_mode);
+number_reading parse_tz_number(std::string_view text, std::size_t at, bool field_mode);
 
 enum class outcome : std::uint8_t {
   unset,          // empty: the names EST and EDT, five hours west
@@ -44,7 +45,8 @@ enum class outcome : std::uint8_t {
   with_daylight,  // a daylight name, and a rule or the rule kept
 };
 
-// The nine numbers of a rule, in the order the value lists them.
+// The nine numbers of a rule, in the order the value lists them; a
+// problem's `part` for the codes of the rule.
 enum class rule_field : std::uint8_t {
   start_month,
   start_week,
@@ -57,52 +59,24 @@ enum class rule_field : std::uint8_t {
   shift,
 };
 
-enum class problem_code : std::uint8_t {
-  text_after_zero_byte,       // length: the bytes not read
-  value_too_short,            // the whole value, ignored
-  standard_name_not_letters,  // the three bytes of the name
-  standard_name_too_long,     // the letters right after the three of the name
-  offset_missing,             // where the offset was expected; length 0
-  part_without_digits,        // a sign or a colon with no digits after it
-  number_too_large,           // value: as read, modulo 2^32
-  minutes_past_59,            // value: the minutes
-  seconds_past_59,            // value: the seconds
-  signs_differ,               // the offset's text; value: its minutes west
-  seconds_rounded,            // the offset's text; value: seconds west, other: minutes west
-  offset_beyond_a_day,        // the offset's text; value: its minutes west
-  daylight_name_not_letters,  // the bytes of the name
-  rule_dropped,               // field and failure say where and why
-  day_past_month_end,         // field: start_day or end_day; value: the day, other: the month
-};
-
-enum class rule_failure : std::uint8_t {
-  missing,           // no comma introduced the field
-  out_of_range,      // value: the number read; other: for a day, the week before it
-  text_after_shift,  // the value goes on after the shift
-};
-
-struct problem_report {
-  problem_code code;
-  std::size_t offset;
-  std::size_t length;
-  std::int64_t value;
-  std::int64_t other;
-  rule_field field;
-  rule_failure failure;
-};
-
-struct problem_sink {
-  void (*report)(void* context, const problem_report& problem);
-  void* context;
-};
-
 // Reads `text` (which ends at its first zero byte) into `settings`, changing
 // only what the value sets. A rule that passes every test is stored whole
 // with origin `text`; one that fails a test leaves the rule as it was. With
-// a sink, every problem is reported to it, in the order of the bytes.
-outcome read_tz(std::string_view text, detail::zone_settings& settings, const problem_sink* sink);
+// a sink, every problem is reported to it, in the order of the bytes. What a
+// report's numbers hold, by code:
+//   text_after_zero_byte       length: the bytes not read
+//   number_too_large           value: as read, modulo 2^32
+//   minutes_past_59, seconds_past_59   value: the number
+//   signs_differ, offset_beyond_a_day  value: the offset's minutes west
+//   seconds_rounded            value: seconds west; other: minutes west
+//   sign_likely_east           value: seconds west
+//   rule_field_missing         part: the field
+//   rule_field_out_of_range    part: the field; value: the number; other: for a day, its week
+//   day_past_month_end         part: start_day or end_day; value: the day; other: the month
+//   time_too_small             part: the field; value: the number
+outcome read_tz(std::string_view text, detail::tz_settings& settings, const detail::problem_sink* sink);
 
 // The built-in settings, as a fresh process has them.
-detail::zone_settings builtin_settings();
+detail::tz_settings builtin_settings();
 
 }  // namespace timelib::tz_reader

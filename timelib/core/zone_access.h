@@ -1,15 +1,29 @@
 // SPDX-License-Identifier: MIT
-// How the library's own parts make and read zone values: the settings
-// behind a zone are the reader's, so only the reader's callers build one.
+// How the library's own parts make and read zone values: what a zone holds
+// is its readers' to fill, so only they build one.
 #pragma once
 
+#include <memory>
+#include <utility>
+
+#include "timelib/core/transition_table.h"
 #include "timelib/zone.h"
 
 namespace timelib::detail {
 
 struct zone_access {
-  static zone make(const zone_settings& settings) noexcept { return zone(settings); }
-  static const zone_settings& settings_of(const zone& value) noexcept { return value.settings_; }
+  static zone make(const rule_zone& rules) noexcept {
+    zone value;
+    value.rules_ = rules;
+    return value;
+  }
+  static zone make(std::shared_ptr<const transition_table> table) noexcept {
+    zone value;
+    value.table_ = std::move(table);
+    return value;
+  }
+  static const rule_zone& rules_of(const zone& value) noexcept { return value.rules_; }
+  static const transition_table* table_of(const zone& value) noexcept { return value.table_.get(); }
 };
 
 }  // namespace timelib::detail

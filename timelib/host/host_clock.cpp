@@ -4,18 +4,16 @@
 
 #include "timelib/host/host_clock.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 
 #include "timelib/core/civil.h"
+#include "timelib/host/file_reader.h"
+#include "timelib/host/tzif_reader.h"
 
 namespace timelib {
 namespace {
@@ -31,54 +29,13 @@ constexpr std::int64_t first_reading_second =
 constexpr std::int64_t last_reading_second =
     days_from_civil(std::numeric_limits<std::int32_t>::max(), 12, 31) * seconds_per_day + seconds_per_day - 1;
 
-// Opened without blocking, so that a FIFO or a device in a file's place
-// can't hold the program up; anything but a regular file is then refused,
-// before a byte is read.
-int open_regular_file(const char* path) {
-  int descriptor = -1;
-  do {
-    descriptor = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  } while (descriptor < 0 && errno == EINTR);
-  if (descriptor < 0) return -1;
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(descriptor);
-    return -1;
-  }
-  return descriptor;
-}
-
-// Reads to end of file. `room` is one byte more than a usable file may hold,
-// so filling it shows the file is too large.
-bool read_to_end(int descriptor, unsigned char* buffer, std::size_t room, std::size_t& size) {
-  std::size_t filled = 0;
-  while (filled < room) {
-    const ssize_t got = ::read(descriptor, buffer + filled, room - filled);
-    if (got == 0) {
-      size = filled;
-      return true;
-    }
-    if (got > 0) {
-      filled += static_cast<std::size_t>(got);
-    } else if (errno != EINTR) {
-      return false;
-    }
-  }
-  return false;
-}
-
-constexpr const char* host_zone_path = "/etc/localtime";
-
 }  // namespace
 
-bool read_regular_file(const char* path, unsigned char* buffer, std::size_t room, std::size_t& size) {
-  const int descriptor = open_regular_file(path);
-  if (descriptor < 0) return false;
-  const bool read_whole = read_to_end(descriptor, buffer, room, size);
-  // Not retried on EINTR: Linux has released the descriptor by then, and a
-  // second close could hit one another thread just opened.
-  ::close(descriptor);
-  return read_whole;
+bool zone_offset_at(const unsigned char* data, std::size_t size, std::int64_t instant, std::int32_t& utc_offset_east) {
+  detail::tzif_view view{};
+  if (!detail::read_tzif(data, size, view, nullptr)) return false;
+  utc_offset_east = detail::tzif_offset_at(view, instant);
+  return true;
 }
 
 clock_reading civil_reading(std::int64_t instant, std::int32_t utc_offset_east) {
@@ -102,12 +59,11 @@ clock_reading civil_reading(std::int64_t instant, std::int32_t utc_offset_east) 
 }
 
 clock_reading read_host_clock_at(const char* zone_path, std::int64_t instant) {
-  unsigned char file[zone_file_capacity + 1];
-  std::size_t size = 0;
+  // One byte more than the limit, so that filling it shows the file is too large.
+  unsigned char file[machine_zone_file_limit + 1];
   std::int32_t offset_east = 0;  // UTC unless a usable zone file says otherwise
-  if (read_regular_file(zone_path, file, sizeof file, size)) {
-    zone_offset_at(file, size, instant, offset_east);
-  }
+  const detail::file_reading reading = detail::read_regular_file(zone_path, file, sizeof file);
+  if (reading.verdict == detail::file_verdict::read) zone_offset_at(file, reading.size, instant, offset_east);
   return civil_reading(instant, offset_east);
 }
 
@@ -116,7 +72,7 @@ clock_source read_clock = read_host_clock;
 bool read_host_clock(clock_reading& reading) {
   timespec now{};
   if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
-  reading = read_host_clock_at(host_zone_path, static_cast<std::int64_t>(now.tv_sec));
+  reading = read_host_clock_at(detail::machine_zone_path, static_cast<std::int64_t>(now.tv_sec));
   return true;
 }
 

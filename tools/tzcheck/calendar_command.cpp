@@ -14,6 +14,8 @@
 
 namespace tzcheck {
 
+using timelib::is_daylight;
+
 namespace {
 
 using std::chrono::local_seconds;

@@ -6,9 +6,7 @@
 
 namespace tzcheck {
 
-bool is_daylight(timelib::daylight_state state) {
-  return state == timelib::daylight_state::start_window || state == timelib::daylight_state::in_force;
-}
+using timelib::is_daylight;
 
 std::string_view name_of(const timelib::zone& zone, const timelib::local_time_info& local) {
   return is_daylight(local.state) ? zone.daylight_name() : zone.standard_name();

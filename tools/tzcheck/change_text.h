@@ -10,8 +10,6 @@
 
 namespace tzcheck {
 
-bool is_daylight(timelib::daylight_state state);
-
 // The name the zone shows for a local time.
 std::string_view name_of(const timelib::zone& zone, const timelib::local_time_info& local);
 

@@ -89,7 +89,7 @@ std::string zone_directory(const platform& system) {
 machine_zone read_machine_zone(const platform& system) {
   machine_zone machine;
   if (std::optional<std::string> contents = system.read_file(machine_zone_path)) {
-    if (std::unique_ptr<zone_file_source> file = zone_file_source::from_bytes(std::move(*contents))) {
+    if (std::unique_ptr<value_source> file = zone_file_source(*contents)) {
       machine.name = machine_zone_name(system);
       machine.file = machine_zone_path;
       machine.rule = file->footer();
@@ -98,7 +98,7 @@ machine_zone read_machine_zone(const platform& system) {
     }
   }
   machine.name = "UTC";
-  machine.source = posix_source::from_text("UTC0");
+  machine.source = posix_source("UTC0");
   return machine;
 }
 
@@ -116,13 +116,13 @@ found_zone find_zone(const std::string& zone, const platform& system) {
     if (!contents) continue;
     found.path = path;
     found.kind = "zone file";
-    found.source = zone_file_source::from_bytes(std::move(*contents));
+    found.source = zone_file_source(*contents);
     if (!found.source) found.error = "\"" + shown_bytes(path) + "\" is not a zone file";
     return found;
   }
   if (!file_only) {
     found.kind = "POSIX TZ string";
-    found.source = posix_source::from_text(name);
+    found.source = posix_source(name);
     if (found.source) return found;
   }
   found.kind = "";

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "timelib/host/host_clock.h"
+#include "timelib/host/file_reader.h"
 
 namespace tzcheck {
 
@@ -32,13 +32,10 @@ std::optional<std::string> real_environment(const char* name) {
 // Read as the library reads the machine's zone file, so that a FIFO in a
 // zone file's place can't hold the program up either.
 std::optional<std::string> real_read_file(const std::string& path) {
-  std::string contents(largest_file + 1, '\0');
-  std::size_t size = 0;
-  if (!timelib::read_regular_file(path.c_str(), reinterpret_cast<unsigned char*>(contents.data()), contents.size(),
-                                  size)) {
-    return std::nullopt;
-  }
-  return contents.substr(0, size);  // a string of its own size, not the megabyte read into
+  std::string contents;
+  const timelib::detail::file_reading reading = timelib::detail::read_regular_file(path, largest_file, contents);
+  if (reading.verdict != timelib::detail::file_verdict::read) return std::nullopt;
+  return contents;
 }
 
 std::optional<std::string> real_read_link(const std::string& path) {

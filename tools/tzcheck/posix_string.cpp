@@ -15,6 +15,8 @@
 
 namespace tzcheck {
 
+using timelib::is_daylight;
+
 namespace {
 
 using timelib::civil::seconds_per_day;
@@ -81,10 +83,6 @@ struct observed_changes {
   std::vector<observed_change> starts;
   std::vector<observed_change> ends;
 };
-
-bool is_daylight(timelib::daylight_state state) {
-  return state == timelib::daylight_state::start_window || state == timelib::daylight_state::in_force;
-}
 
 observed_changes changes_of(const timelib::zone& zone, std::int64_t first_year, std::int64_t last_year) {
   observed_changes found;
@@ -226,7 +224,7 @@ posix_equivalent posix_for_zone(const timelib::zone& zone, std::int64_t first_ye
     }
   }
 
-  const std::unique_ptr<posix_source> written = posix_source::from_text(text);
+  const std::unique_ptr<value_source> written = posix_source(text);
   if (!written) {
     result.reason = "the string it comes to, \"" + shown_bytes(text) + "\", is not one the POSIX grammar reads";
     return result;

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Zones of every origin behind one face, so that they can be held against
 // each other: a value of this library's grammar, a zone file of the
-// machine, or a POSIX TZ string. The zone file and the POSIX string are read
-// by the machine-zone reader, which shares no code with the zone value.
+// machine, or a POSIX TZ string, each read by the library into a zone value.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "timelib/host/posix_tz.h"
-#include "timelib/host/zone_file.h"
 #include "timelib/zone.h"
 
 namespace tzcheck {
@@ -39,6 +36,8 @@ class zone_source {
 class value_source final : public zone_source {
  public:
   explicit value_source(const timelib::zone& zone) : zone_(zone) {}
+  // The POSIX TZ string of a zone file's footer, when it has one.
+  std::optional<std::string> footer() const { return zone_.posix_text(); }
   zone_state state_at(std::int64_t instant) const override;
   std::int64_t offset_at(std::int64_t instant) const override;
   std::optional<std::int64_t> next_change(std::int64_t instant) const override;
@@ -47,34 +46,10 @@ class value_source final : public zone_source {
   timelib::zone zone_;
 };
 
-class zone_file_source final : public zone_source {
- public:
-  // Null when the bytes are not a usable zone file.
-  static std::unique_ptr<zone_file_source> from_bytes(std::string bytes);
-  zone_state state_at(std::int64_t instant) const override;
-  std::int64_t offset_at(std::int64_t instant) const override;
-  std::optional<std::int64_t> next_change(std::int64_t instant) const override;
-  // The POSIX TZ string of its footer, when it has one it can read.
-  std::optional<std::string> footer() const;
+// A zone file's zone; null when nothing of the bytes is usable.
+std::unique_ptr<value_source> zone_file_source(const std::string& bytes);
 
- private:
-  explicit zone_file_source(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::string bytes_;  // what file_ points into: never changed after parsing
-  timelib::zone_file file_{};
-};
-
-class posix_source final : public zone_source {
- public:
-  // Null when the text is not a POSIX TZ string.
-  static std::unique_ptr<posix_source> from_text(std::string text);
-  zone_state state_at(std::int64_t instant) const override;
-  std::int64_t offset_at(std::int64_t instant) const override;
-  std::optional<std::int64_t> next_change(std::int64_t instant) const override;
-
- private:
-  explicit posix_source(std::string text) : text_(std::move(text)) {}
-  std::string text_;  // what zone_ points into
-  timelib::posix_tz::posix_zone zone_{};
-};
+// A POSIX TZ string's zone; null when the text doesn't read whole as one.
+std::unique_ptr<value_source> posix_source(const std::string& text);
 
 }  // namespace tzcheck

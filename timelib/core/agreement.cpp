@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+// years_in_agreement(): two zones walked together, transition by
+// transition. Between two consecutive transitions of either, both hold
+// still, so one comparison decides the whole stretch.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "timelib/core/civil.h"
+#include "timelib/zone.h"
+
+namespace timelib {
+
+namespace {
+
+using std::chrono::local_seconds;
+using std::chrono::seconds;
+using std::chrono::sys_seconds;
+
+constexpr std::int64_t no_change = std::numeric_limits<std::int64_t>::max();
+
+std::int64_t count(sys_seconds instant) {
+  return instant.time_since_epoch().count();
+}
+
+std::int64_t year_start(std::int64_t year) {
+  return civil::days_from_civil(year, 1, 1) * civil::seconds_per_day;
+}
+
+std::int64_t year_of(std::int64_t local) {
+  return civil::split_days(civil::floor_div(local, civil::seconds_per_day)).year;
+}
+
+bool agree(const local_time_info& a, const local_time_info& b, agreement what) {
+  if (a.offset != b.offset || is_daylight(a.state) != is_daylight(b.state)) return false;
+  return what == agreement::local_time || a.name == b.name;
+}
+
+std::int64_t next_change(const zone& value, std::int64_t after) {
+  const std::optional<transition> found = value.next_transition(sys_seconds{seconds{after}});
+  return found ? count(found->at) : no_change;
+}
+
+}  // namespace
+
+std::vector<year_range> years_in_agreement(const zone& reference, const zone& candidate, std::int64_t first_year,
+                                           std::int64_t last_year, agreement what) {
+  std::vector<year_range> agreeing;
+  // Years this far out have no instants to walk.
+  constexpr std::int64_t year_limit = std::int64_t{1} << 40;
+  first_year = std::max(first_year, -year_limit);
+  last_year = std::min(last_year, year_limit);
+  if (first_year > last_year) return agreeing;
+
+  // The instants where the reference's local time enters the first year
+  // and leaves the last.
+  const std::int64_t from = count(reference.to_sys(local_seconds{seconds{year_start(first_year)}}, choose::earliest));
+  const std::int64_t to = count(reference.to_sys(local_seconds{seconds{year_start(last_year + 1)}}, choose::earliest));
+
+  // The runs of years with a disagreement, as they are found in order.
+  std::vector<year_range> differing;
+  const auto mark = [&](std::int64_t first, std::int64_t last) {
+    first = std::max(first, first_year);
+    last = std::min(last, last_year);
+    if (first > last) return;
+    // Local time runs backwards only by a day or so, so a run found late
+    // overlaps or touches the run before it, if any.
+    if (!differing.empty() && first <= differing.back().last + 1) {
+      differing.back().first = std::min(differing.back().first, first);
+      differing.back().last = std::max(differing.back().last, last);
+    } else {
+      differing.push_back({first, last});
+    }
+  };
+
+  std::int64_t at = from;
+  std::int64_t reference_next = next_change(reference, at);
+  std::int64_t candidate_next = next_change(candidate, at);
+  while (at < to) {
+    const std::int64_t end = std::min({reference_next, candidate_next, to});
+    const local_time_info shown = reference.to_local(sys_seconds{seconds{at}});
+    if (!agree(shown, candidate.to_local(sys_seconds{seconds{at}}), what)) {
+      const std::int64_t offset = shown.offset.count();
+      mark(year_of(at + offset), year_of(end - 1 + offset));
+    }
+    at = end;
+    if (reference_next == at) reference_next = next_change(reference, at);
+    if (candidate_next == at) candidate_next = next_change(candidate, at);
+  }
+
+  // The years between the runs of disagreement.
+  std::int64_t year = first_year;
+  for (const year_range& run : differing) {
+    if (run.first > year) agreeing.push_back({year, run.first - 1});
+    year = run.last + 1;
+  }
+  if (year <= last_year) agreeing.push_back({year, last_year});
+  return agreeing;
+}
+
+}  // namespace timelib

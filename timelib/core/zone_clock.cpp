@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+// time_from_clock_reading(): time()'s policy asked of any zone.
+
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <optional>
+
+#include "timelib/core/civil.h"
+#include "timelib/core/zone_access.h"
+#include "timelib/internal.h"
+#include "timelib/zone.h"
+
+namespace timelib {
+
+namespace {
+
+using std::chrono::seconds;
+using std::chrono::sys_seconds;
+
+// The reading's six fields, the year clamped to what they hold.
+clock_reading fields_of(std::int64_t reading) {
+  const std::int64_t days = civil::floor_div(reading, civil::seconds_per_day);
+  const std::int64_t second_of_day = reading - days * civil::seconds_per_day;
+  const civil::civil_day date = civil::split_days(days);
+  const std::int64_t year = date.year < INT32_MIN ? INT32_MIN : date.year > INT32_MAX ? INT32_MAX : date.year;
+  return {static_cast<std::int32_t>(year),
+          date.month,
+          date.day,
+          static_cast<std::int32_t>(second_of_day / 3600),
+          static_cast<std::int32_t>(second_of_day / 60 % 60),
+          static_cast<std::int32_t>(second_of_day % 60)};
+}
+
+}  // namespace
+
+std::optional<sys_seconds> time_from_clock_reading(const zone& zone, std::chrono::local_seconds reading) {
+  const std::int64_t count = reading.time_since_epoch().count();
+  // A reading ten thousand years out is refused whatever the zone, before
+  // any sum could leave 64 bits.
+  constexpr std::int64_t far = std::int64_t{1} << 50;
+  if (count <= -far || count >= far) return std::nullopt;
+  const clock_reading fields = fields_of(count);
+  if (zone.kind() == zone_kind::tz) {
+    // Exactly time()'s own reading: the classic steps on this zone's rules.
+    const detail::tz_settings& settings = detail::zone_access::rules_of(zone).tz;
+    const tz_rules rules = {
+        .utc_offset_minutes = settings.utc_offset_minutes,
+        .std_name = settings.standard_name,
+        .dst_name = settings.daylight_name,
+        .dst_start_month = settings.start.month,
+        .dst_end_month = settings.end.month,
+        .dst_start_week = settings.start.week,
+        .dst_end_week = settings.end.week,
+        .dst_start_day = settings.start.day,
+        .dst_end_day = settings.end.day,
+        .dst_start_time = settings.start.time,
+        .dst_end_time = settings.end.time,
+        .dst_shift = settings.shift,
+        .utc_name = "UTC",
+    };
+    const time_t result = clock_time(rules, fields);
+    if (result == -1) return std::nullopt;
+    return sys_seconds{seconds{result}};
+  }
+  if (fields.year < first_clock_year || fields.year > last_clock_year) return std::nullopt;
+  const local_lookup found = zone.lookup(reading);
+  // A reading shown twice is taken as the earlier, daylight-time instant; a
+  // skipped one as standard time, read with the offset before the change.
+  const sys_seconds instant = found.kind == local_kind::skipped ? found.later : found.earlier;
+  const std::int64_t value = instant.time_since_epoch().count();
+  if (value < 0 || value > INT32_MAX) return std::nullopt;
+  return instant;
+}
+
+}  // namespace timelib

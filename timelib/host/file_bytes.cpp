@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+// Zone files read whole into a string, for the readers that keep a zone.
+
+#include <cstddef>
+#include <string>
+
+#include "timelib/host/file_reader.h"
+
+namespace timelib::detail {
+
+file_reading read_regular_file(const std::string& path, std::size_t limit, std::string& bytes) {
+  int descriptor = -1;
+  std::size_t size = 0;
+  const file_reading opened = open_regular_file(path.c_str(), descriptor, size);
+  if (opened.verdict != file_verdict::read) return opened;
+  // A file its size says is too large is refused unread: a sparse file of
+  // gigabytes costs nothing.
+  if (size > limit) {
+    close_descriptor(descriptor);
+    return {file_verdict::too_large, 0, 0};
+  }
+  // Room for the size fstat gave and a little more; should the file have
+  // grown, the room grows up to one byte past the limit, which a read fills
+  // only when the file is too large.
+  bytes.resize(limit + 1 < size + 4096 ? limit + 1 : size + 4096);
+  std::size_t filled = 0;
+  file_reading reading{file_verdict::read, 0, 0};
+  for (;;) {
+    reading = read_to_end(descriptor, reinterpret_cast<unsigned char*>(bytes.data()) + filled, bytes.size() - filled);
+    filled += reading.size;
+    if (reading.verdict != file_verdict::too_large || bytes.size() > limit) break;
+    bytes.resize(bytes.size() * 2 < limit + 1 ? bytes.size() * 2 : limit + 1);
+  }
+  close_descriptor(descriptor);
+  bytes.resize(filled);
+  reading.size = filled;
+  return reading;
+}
+
+}  // namespace timelib::detail

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+// Zones found by name in the zone directory, and the machine's own zone,
+// with the reason whenever there is none.
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "timelib/describe.h"
+#include "timelib/host/file_reader.h"
+#include "timelib/host/tzif_zone.h"
+#include "timelib/zone.h"
+
+namespace timelib {
+
+namespace {
+
+constexpr std::string_view default_zone_directory = "/usr/share/zoneinfo";
+
+std::string quoted(std::string_view bytes) {
+  return '"' + shown_bytes(bytes) + '"';
+}
+
+// A name leads out of the directory when any of its parts is "..".
+bool climbs_out(std::string_view name) {
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string_view::npos) end = name.size();
+    if (name.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string system_reason(int error) {
+  char buffer[256];
+  // The GNU strerror_r: its result may or may not be the buffer.
+  return ::strerror_r(error, buffer, sizeof buffer);
+}
+
+// Why a file that was looked for gives no zone, in words a user can act on.
+problem refusal(const detail::file_reading& reading, std::string_view name, const std::string& path) {
+  const std::string file = quoted(path);
+  switch (reading.verdict) {
+    case detail::file_verdict::not_found:
+      return {0, name.size(), problem_code::zone_not_found, "there is no zone file " + file};
+    case detail::file_verdict::not_regular:
+      return {0, name.size(), problem_code::zone_not_regular_file,
+              file + " is not a regular file (a directory, a FIFO or a device), so it is not read"};
+    case detail::file_verdict::too_large:
+      return {0, name.size(), problem_code::zone_file_too_large,
+              file + " is larger than a zone file can be, so it is not read"};
+    case detail::file_verdict::link_loops:
+      return {0, name.size(), problem_code::zone_link_loops, file + " is a symbolic link that loops"};
+    case detail::file_verdict::unreadable:
+    case detail::file_verdict::read:
+      break;
+  }
+  return {0, name.size(), problem_code::zone_unreadable, file + " can't be read: " + system_reason(reading.error)};
+}
+
+loaded_zone load_file(std::string path, std::string_view name, std::size_t limit) {
+  loaded_zone loaded;
+  loaded.path = std::move(path);
+  std::string bytes;
+  const detail::file_reading reading = detail::read_regular_file(loaded.path, limit, bytes);
+  if (reading.verdict != detail::file_verdict::read) {
+    loaded.problems.push_back(refusal(reading, name, loaded.path));
+    return loaded;
+  }
+  zone value;
+  if (detail::read_tzif_zone(bytes, value, loaded.problems)) loaded.value = std::move(value);
+  return loaded;
+}
+
+}  // namespace
+
+loaded_zone load_zone(std::string_view name, std::string_view directory) {
+  if (!name.empty() && name.front() == ':') name.remove_prefix(1);
+  if (name.empty()) {
+    loaded_zone loaded;
+    loaded.problems.push_back({0, 0, problem_code::zone_name_empty, "an empty name names no zone"});
+    return loaded;
+  }
+  if (name.front() == '/') return load_file(std::string(name), name, zone_file_limit);
+  if (climbs_out(name)) {
+    loaded_zone loaded;
+    loaded.problems.push_back({0, name.size(), problem_code::zone_name_climbs_out,
+                               "the zone name " + quoted(name) + " leads out of the zone directory " +
+                                   quoted(directory) + " with \"..\", so it is not looked up"});
+    return loaded;
+  }
+  return load_file(std::string(directory) + "/" + std::string(name), name, zone_file_limit);
+}
+
+loaded_zone load_zone(std::string_view name) {
+  const char* const directory = std::getenv("TZDIR");
+  return load_zone(name,
+                   directory != nullptr && directory[0] != '\0' ? std::string_view(directory) : default_zone_directory);
+}
+
+loaded_zone load_machine_zone() {
+  const std::string_view path = detail::machine_zone_path;
+  return load_file(std::string(path), path, machine_zone_file_limit);
+}
+
+}  // namespace timelib

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+// timelib/problem.h: the codes a reader's problems carry, as a C++ enum,
+// with their stable names and short meanings. The list itself is
+// timelib/problem_codes.h.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "timelib/problem_codes.h"
+
+namespace timelib {
+
+enum class problem_code : std::uint8_t {
+#define TIMELIB_PROBLEM_ENUMERATOR(identifier, name, summary) identifier,
+  TIMELIB_PROBLEM_CODES(TIMELIB_PROBLEM_ENUMERATOR)
+#undef TIMELIB_PROBLEM_ENUMERATOR
+};
+
+namespace detail {
+
+struct problem_code_text {
+  std::string_view name;
+  std::string_view summary;
+};
+inline constexpr problem_code_text problem_code_texts[] = {
+#define TIMELIB_PROBLEM_TEXTS(identifier, name, summary) {name, summary},
+    TIMELIB_PROBLEM_CODES(TIMELIB_PROBLEM_TEXTS)
+#undef TIMELIB_PROBLEM_TEXTS
+};
+
+}  // namespace detail
+
+inline constexpr std::size_t problem_code_count =
+    sizeof detail::problem_code_texts / sizeof detail::problem_code_texts[0];
+
+// The code's stable name, as scripts and the tool's JSON know it: "signs-differ".
+constexpr std::string_view problem_code_name(problem_code code) noexcept {
+  const auto index = static_cast<std::size_t>(code);
+  return index < problem_code_count ? detail::problem_code_texts[index].name : std::string_view{};
+}
+
+// What the code means, in a few words, without the particulars of a value.
+constexpr std::string_view problem_code_summary(problem_code code) noexcept {
+  const auto index = static_cast<std::size_t>(code);
+  return index < problem_code_count ? detail::problem_code_texts[index].summary : std::string_view{};
+}
+
+}  // namespace timelib

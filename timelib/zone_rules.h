@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+// timelib/zone_rules.h: the plain records behind a zone of rules, in this
+// library's TZ grammar or in a POSIX TZ string. Nothing here allocates,
+// throws or needs more of the standard library than these few headers, so
+// the same records serve the zone value (timelib/zone.h), the C interface
+// and a build without an operating system.
+//
+// Offsets in the new records count east of universal time, in seconds, as
+// every modern zone library does. Only this library's own TZ grammar keeps
+// its west-positive numbers, and says so in its names.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "timelib/daylight_state.h"
+
+namespace timelib {
+
+// A zone's name for a time ("CEST", "+0330"), held by value, so it stays
+// valid without the zone it came from. Longer names are cut to `capacity`
+// bytes; the readers say so where that happens.
+class abbreviation {
+ public:
+  static constexpr std::size_t capacity = 15;
+
+  constexpr abbreviation() noexcept = default;
+  constexpr explicit abbreviation(std::string_view text) noexcept
+      : size_(static_cast<std::uint8_t>(text.size() < capacity ? text.size() : capacity)) {
+    // Through data(): a checked operator[] would pull the C++ runtime into
+    // every program that converts a time.
+    for (std::size_t i = 0; i < size_; ++i) text_[i] = text.data()[i];
+  }
+
+  constexpr std::string_view view() const noexcept { return {text_, size_}; }
+  constexpr operator std::string_view() const noexcept { return view(); }  // NOLINT: a name reads as text
+  constexpr std::size_t size() const noexcept { return size_; }
+  constexpr bool empty() const noexcept { return size_ == 0; }
+
+  friend constexpr bool operator==(const abbreviation& a, const abbreviation& b) noexcept {
+    return a.view() == b.view();
+  }
+
+ private:
+  char text_[capacity] = {};
+  std::uint8_t size_ = 0;
+};
+
+// How many instants show a local time: one; none, because the clock skips it
+// when it moves forward; or two, because the clock shows it twice when it
+// moves back.
+enum class local_kind : std::int8_t { unique, skipped, repeated };
+
+// Which of two instants to_sys() picks for a local time that is not unique.
+enum class choose : std::int8_t { earliest, latest };
+
+// ---- this library's TZ grammar -------------------------------------------------
+
+// Where a zone's daylight-saving rule came from.
+enum class rule_origin : std::int8_t {
+  builtin,  // the built-in rule: first Sunday in April to last Sunday in October
+  text,     // this zone's own TZ value
+  before,   // the zone parse_zone() read against, whose value had a rule of its own
+};
+
+// One change of time: in `month`, `day` days after the `week`-th Sunday
+// (week 1 to 4 from the month's start, -1 to -4 from its end), or, with week
+// 0, on day `day` of the month; at `time` seconds after midnight of the
+// clock in force before the change.
+struct change_rule {
+  std::int32_t month;  // [1, 12]
+  std::int32_t week;   // [-4, 4]
+  std::int32_t day;    // [0, 6], or [1, 31] with week 0
+  std::int32_t time;   // any value; beyond a day the change simply never falls in that day
+  bool operator==(const change_rule&) const = default;
+};
+
+// ---- POSIX TZ strings ------------------------------------------------------------
+
+// The three ways a POSIX rule names the day of a change.
+enum class posix_day_form : std::uint8_t {
+  julian,          // Jn: n in [1, 365], February 29 never counted
+  zero_based,      // n: n in [0, 365], February 29 counted
+  month_week_day,  // Mm.w.d: weekday d of week w (5 = the last) of month m
+};
+
+// One change of a POSIX rule.
+struct posix_date {
+  posix_day_form form;
+  std::int32_t month;  // [1, 12] for month_week_day, else 0
+  std::int32_t week;   // [1, 5] for month_week_day, else 0
+  std::int32_t day;    // the weekday [0, 6], or the day of the year as the form counts it
+  std::int32_t time;   // seconds after midnight of the clock in force before the change, [-167 h, 167 h]
+  bool operator==(const posix_date&) const = default;
+};
+
+// What a POSIX TZ string says, offsets east of universal time.
+struct posix_rules {
+  abbreviation standard_name;
+  std::int32_t standard_offset;  // seconds east, [-24:59:59, 24:59:59]
+  bool has_daylight_time;
+  abbreviation daylight_name;    // empty without daylight time
+  std::int32_t daylight_offset;  // seconds east; one hour ahead of standard time unless given
+  posix_date start;              // both the US rule, M3.2.0,M11.1.0, when the string names none
+  posix_date end;
+  bool operator==(const posix_rules&) const = default;
+};
+
+namespace detail {
+
+// What a value of this library's grammar sets, as tzset() keeps it.
+struct tz_settings {
+  char standard_name[4];            // at most three bytes and a zero byte
+  char daylight_name[4];            // empty: the zone has no daylight time
+  std::int32_t utc_offset_minutes;  // west of universal time, as conversions round it
+  std::int32_t utc_offset_seconds;  // west of universal time, to the second
+  change_rule start;
+  change_rule end;
+  std::int32_t shift;  // seconds daylight time is ahead of standard time
+  rule_origin origin;
+};
+
+// A zone of rules, ready for conversions: the rules as read, and what
+// conversions work out once. Both grammars meet here.
+//
+// Conversions work on the standard-time scale, the instant plus the
+// standard offset. A rule is "ordinary" when, in every kind of year (leap
+// or not, and the weekday of 1 January), daylight time is one stretch of
+// that year on this scale, or two around the turn of the year, its changes
+// inside the year and in the same order every year: then the stretches say
+// all, and are worked out once. Any other rule is decided by its grammar's
+// own general reading.
+struct rule_zone {
+  enum class grammar : std::uint8_t { tz, posix };
+  grammar source;
+  bool has_daylight_time;
+  bool ordinary;
+  std::int32_t standard_offset;  // seconds east as conversions use it, within a day either way
+  std::int64_t shift;            // daylight minus standard time, seconds; any 32-bit value for the tz grammar
+  abbreviation standard_name;
+  abbreviation daylight_name;
+  // For an ordinary rule, in seconds into the year on the standard-time
+  // scale, indexed by leap (0 or 1) and the weekday of 1 January: daylight
+  // time from daylight_on to daylight_off, its first `shift` seconds (a
+  // positive shift) ending at window_end.
+  std::int32_t daylight_on[2][7];
+  std::int32_t window_end[2][7];
+  std::int32_t daylight_off[2][7];
+  // For the tz grammar: the change days of every kind of year, from 0; they
+  // may lie past the year's end.
+  std::int16_t start_day[2][7];
+  std::int16_t end_day[2][7];
+  tz_settings tz;
+  posix_rules posix;
+};
+
+}  // namespace detail
+}  // namespace timelib
