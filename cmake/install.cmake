@@ -20,15 +20,23 @@ install(TARGETS varnel
 install(FILES ${PROJECT_SOURCE_DIR}/docs/varnel.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
 
-# The library and its two public headers, the classic interface and the zone
-# value; timelib/internal.h and the headers of timelib/core/ and
-# timelib/host/ stay behind. The installed include directory is given
+# The library and its public headers: the classic interface, the zone value
+# and what it is made of (daylight states, problem codes, the plain records
+# of rules, the words); timelib/internal.h and the headers of timelib/core/
+# and timelib/host/ stay behind. The installed include directory is given
 # here rather than next to the target's build-tree one: GNUInstallDirs is only
 # included now, after timelib/ has been read.
 install(TARGETS timelib EXPORT timelibTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/timelib/timelib.h ${PROJECT_SOURCE_DIR}/timelib/zone.h
+install(FILES
+  ${PROJECT_SOURCE_DIR}/timelib/daylight_state.h
+  ${PROJECT_SOURCE_DIR}/timelib/describe.h
+  ${PROJECT_SOURCE_DIR}/timelib/problem.h
+  ${PROJECT_SOURCE_DIR}/timelib/problem_codes.h
+  ${PROJECT_SOURCE_DIR}/timelib/timelib.h
+  ${PROJECT_SOURCE_DIR}/timelib/zone.h
+  ${PROJECT_SOURCE_DIR}/timelib/zone_rules.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/timelib COMPONENT Development)
 
 # The CMake package: find_package(timelib) gives the target timelib::timelib.
