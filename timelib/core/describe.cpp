@@ -23,9 +23,13 @@ constexpr const char* small_numbers[] = {"zero",  "one",   "two",  "three", "fou
                                          "seven", "eight", "nine", "ten",   "eleven", "twelve"};
 constexpr const char* ordinals[] = {"first", "second", "third", "fourth"};
 
-// Days in a month at most, February counted with its leap day, and at least.
-constexpr std::int32_t longest_month[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-constexpr std::int32_t shortest_month[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// Days in a month (from 0) at most, February counted with its leap day, and at least.
+std::int32_t longest_month(std::int32_t month) {
+  return civil::days_in_month(2000, month + 1);
+}
+std::int32_t shortest_month(std::int32_t month) {
+  return civil::days_in_month(2001, month + 1);
+}
 
 std::string count_of(std::int64_t count, const char* unit, bool in_words) {
   const std::string number = in_words && count <= 12 ? std::string(small_numbers[count]) : std::to_string(count);
@@ -118,8 +122,8 @@ std::string change_day_words(const change_rule& side) {
   const std::string next_month = text_of(month_names[(month + 1) % 12]);
   if (side.week == 0) {
     std::string text = text_of(month_names[month]) + ' ' + std::to_string(side.day);
-    if (side.day > longest_month[month]) {
-      text += ", that is " + next_month + ' ' + std::to_string(side.day - longest_month[month]);
+    if (side.day > longest_month(month)) {
+      text += ", that is " + next_month + ' ' + std::to_string(side.day - longest_month(month));
     }
     if (month == 1 && side.day == 29) text += " (March 1 outside leap years)";
     if (month == 1 && side.day > 29) text += " (March " + std::to_string(side.day - 28) + " outside leap years)";
@@ -131,11 +135,11 @@ std::string change_day_words(const change_rule& side) {
   const std::string sunday = "the " + which + " Sunday in " + text_of(month_names[month]);
   if (side.day == 0) return sunday;
   // The latest day of the month that Sunday can be, plus the days after it.
-  const std::int32_t latest = (side.week > 0 ? 7 * side.week : longest_month[month] + 7 * (side.week + 1)) + side.day;
+  const std::int32_t latest = (side.week > 0 ? 7 * side.week : longest_month(month) + 7 * (side.week + 1)) + side.day;
   std::string text = "the " + text_of(weekday_names[side.day]) + " after " + sunday;
   // A day past December lies past the year's end, where the rule's year
   // never reaches it.
-  if (latest > shortest_month[month]) {
+  if (latest > shortest_month(month)) {
     text += month == 11 ? ", which in some years lies past the year's end, and then never comes"
                         : ", which can fall in " + next_month;
   }
