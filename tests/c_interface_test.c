@@ -192,6 +192,6 @@ int main(void) {
   text_buffers_too_small();
   words_for_the_codes();
   differences = check_answers(say, &compared);
-  printf("%lu answers compared, %lu differ; %d other checks failed\n", compared, differences, failures);
+  printf("%d other checks failed\n", failures);
   return failures == 0 && differences == 0 && compared > 0 ? 0 : 1;
 }

@@ -249,6 +249,15 @@ unsigned long check_answers(void (*say)(const char* line), unsigned long* compar
     check_sys(&checker, &zone);
     check_transitions(&checker, &zone);
   }
+  {
+    struct line line;
+    line.size = 0;
+    add_number(&line, (int64_t)checker.compared);
+    add_text(&line, " answers compared, ");
+    add_number(&line, (int64_t)checker.differences);
+    add_text(&line, checker.differences == 1 ? " differs" : " differ");
+    say(line.text);
+  }
   *compared = checker.compared;
   return checker.differences;
 }

@@ -5,9 +5,10 @@
 #ifndef TIMELIB_CHECK_ANSWERS_H
 #define TIMELIB_CHECK_ANSWERS_H
 
-// Runs every check of the table and returns how many answers differ; each
-// difference is told to `say` as a line (without a line end). `compared`
-// receives how many answers were compared.
+// Runs every check of the table and returns how many answers differ. Each
+// difference is told to `say` as a line (without a line end), and then how
+// many answers were compared and how many differ; `compared` receives the
+// first.
 unsigned long check_answers(void (*say)(const char* line), unsigned long* compared);
 
 #endif
