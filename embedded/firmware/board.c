@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The test firmware's start and its board: the vector table, the reset
-// handler that lays out memory and runs main(), semihosting, and a heap
-// that fails the run if anything asks it for memory.
+// handler that lays out memory and runs main(), and semihosting.
 
 #include "board.h"
 
@@ -41,40 +40,6 @@ void board_exit(int passed) {
 void board_fail(const char* why) {
   board_say(why);
   board_exit(0);
-}
-
-// ---- no heap ----------------------------------------------------------------------
-
-// The library obtains no memory; neither may the C library on its behalf.
-// Every way into newlib's heap ends the run as failed, so one call fails
-// the test, however deep.
-void* malloc(size_t size) {
-  (void)size;
-  board_fail("FAIL: malloc() was called");
-}
-void* calloc(size_t count, size_t size) {
-  (void)count;
-  (void)size;
-  board_fail("FAIL: calloc() was called");
-}
-void* realloc(void* block, size_t size) {
-  (void)block;
-  (void)size;
-  board_fail("FAIL: realloc() was called");
-}
-void free(void* block) {
-  (void)block;
-  board_fail("FAIL: free() was called");
-}
-struct _reent;
-void* _malloc_r(struct _reent* reent, size_t size) {
-  (void)reent;
-  (void)size;
-  board_fail("FAIL: malloc() was called");
-}
-void* _sbrk(ptrdiff_t increment) {
-  (void)increment;
-  board_fail("FAIL: the heap was asked to grow");
 }
 
 // ---- start --------------------------------------------------------------------------

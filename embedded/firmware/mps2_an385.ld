@@ -43,5 +43,9 @@ SECTIONS
     __bss_end = .;
   } > RAM
 
+  /* Where newlib's heap starts, for the program of the size report that
+     links newlib's own zone code: that takes memory, the library none. */
+  PROVIDE(end = __bss_end);
+
   __stack_top = ORIGIN(RAM) + LENGTH(RAM);
 }

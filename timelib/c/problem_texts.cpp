@@ -7,25 +7,26 @@
 
 namespace {
 
-struct code_text {
-  const char* name;
-  const char* summary;
+// Two tables, so that a program that asks only for names links no summaries.
+constexpr const char* names[] = {
+#define TIMELIB_C_CODE_NAME(identifier, name, summary) name,
+    TIMELIB_PROBLEM_CODES(TIMELIB_C_CODE_NAME)
+#undef TIMELIB_C_CODE_NAME
+};
+constexpr const char* summaries[] = {
+#define TIMELIB_C_CODE_SUMMARY(identifier, name, summary) summary,
+    TIMELIB_PROBLEM_CODES(TIMELIB_C_CODE_SUMMARY)
+#undef TIMELIB_C_CODE_SUMMARY
 };
 
-constexpr code_text code_texts[] = {
-#define TIMELIB_C_CODE_TEXT(identifier, name, summary) {name, summary},
-    TIMELIB_PROBLEM_CODES(TIMELIB_C_CODE_TEXT)
-#undef TIMELIB_C_CODE_TEXT
-};
-
-constexpr int code_count = static_cast<int>(sizeof code_texts / sizeof code_texts[0]);
+constexpr int code_count = static_cast<int>(sizeof names / sizeof names[0]);
 
 }  // namespace
 
 extern "C" const char* timelib_problem_name(int code) {
-  return code >= 0 && code < code_count ? code_texts[code].name : "";
+  return code >= 0 && code < code_count ? names[code] : "";
 }
 
 extern "C" const char* timelib_problem_summary(int code) {
-  return code >= 0 && code < code_count ? code_texts[code].summary : "";
+  return code >= 0 && code < code_count ? summaries[code] : "";
 }
