@@ -8,6 +8,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+#include <time.h>
 
 #include "check_answers.h"
 #include "timelib/timelib_c.h"
@@ -176,6 +177,35 @@ static void words_for_the_codes(void) {
   EXPECT(timelib_problem_summary(INT_MAX)[0] == '\0');
 }
 
+// The calendar against the C library's own: every day from 1600 to 2400 at
+// a time of day that moves on, and the ends of the 64-bit range.
+static void splits_time_as_the_c_library_does(void) {
+  int64_t seconds;
+  timelib_civil_time civil;
+  const int64_t first = -11676096000;  // 1600-01-01
+  const int64_t last = 13569465600;    // 2400-01-01
+  int64_t step = 0;
+  for (seconds = first; seconds < last; seconds += 86400 + 7 * (++step % 3)) {
+    const time_t t = (time_t)seconds;
+    const struct tm* expected = gmtime(&t);
+    EXPECT(timelib_split_time(seconds, &civil) == timelib_ok);
+    if (expected == NULL) continue;
+    if (civil.year != (int64_t)expected->tm_year + 1900 || civil.month != expected->tm_mon + 1 ||
+        civil.day != expected->tm_mday || civil.hour != expected->tm_hour || civil.minute != expected->tm_min ||
+        civil.second != expected->tm_sec || civil.weekday != expected->tm_wday ||
+        civil.day_of_year != expected->tm_yday) {
+      printf("split of %lld differs from gmtime's\n", (long long)seconds);
+      ++failures;
+      return;
+    }
+  }
+  EXPECT(timelib_split_time(INT64_MAX, &civil) == timelib_ok && civil.year == 292277026596 && civil.month == 12 &&
+         civil.day == 4 && civil.hour == 15 && civil.minute == 30 && civil.second == 7);
+  EXPECT(timelib_split_time(INT64_MIN, &civil) == timelib_ok && civil.year == -292277022657 && civil.month == 1 &&
+         civil.day == 27 && civil.hour == 8 && civil.minute == 29 && civil.second == 52);
+  EXPECT(timelib_split_time(0, NULL) == timelib_invalid_argument);
+}
+
 static void say(const char* line) {
   printf("%s\n", line);
 }
@@ -191,6 +221,7 @@ int main(void) {
   posix_string_in_this_grammar();
   text_buffers_too_small();
   words_for_the_codes();
+  splits_time_as_the_c_library_does();
   differences = check_answers(say, &compared);
   printf("%d other checks failed\n", failures);
   return failures == 0 && differences == 0 && compared > 0 ? 0 : 1;

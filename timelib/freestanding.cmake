@@ -5,6 +5,7 @@
 # builds these with the rest; the firmware build (embedded/firmware) builds
 # them alone for a microcontroller. Paths are relative to timelib/.
 set(timelib_freestanding_sources
+  c/civil_time.cpp
   c/convert.cpp
   c/parse.cpp
   c/problem_texts.cpp

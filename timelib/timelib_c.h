@@ -116,6 +116,22 @@ typedef struct timelib_local_time {
 
 timelib_status timelib_to_local(const timelib_zone* zone, int64_t instant, timelib_local_time* local);
 
+// A count of seconds since 1970-01-01 00:00:00 (an instant, or a local
+// time) as a date and a time of day in the proleptic Gregorian calendar,
+// for any 64-bit count.
+typedef struct timelib_civil_time {
+  int64_t year;
+  int month;        // [1, 12]
+  int day;          // [1, 31]
+  int hour;         // [0, 23]
+  int minute;       // [0, 59]
+  int second;       // [0, 59]
+  int weekday;      // [0, 6], Sunday = 0
+  int day_of_year;  // [0, 365], 1 January = 0
+} timelib_civil_time;
+
+timelib_status timelib_split_time(int64_t seconds, timelib_civil_time* time);
+
 // How many instants show a local time.
 typedef enum timelib_local_kind {
   timelib_local_unique = 0,   // one

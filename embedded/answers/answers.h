@@ -25,9 +25,22 @@ struct answer_reading {
   char name[16];
 };
 
+// The local time as a date and time of day, by the library's calendar.
+struct answer_civil {
+  int64_t year;
+  int8_t month;
+  int8_t day;
+  int8_t hour;
+  int8_t minute;
+  int8_t second;
+  int8_t weekday;
+  int16_t day_of_year;
+};
+
 struct answer_local {
   int64_t instant;
   struct answer_reading reading;
+  struct answer_civil civil;
 };
 
 struct answer_sys {

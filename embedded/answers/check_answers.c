@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The C interface held to the host build's answers, row by row: problems
 // (with room for all of them, for one, and for none), the texts back out,
-// local times, instants of local times either way, and changes either way.
+// local times and their dates, instants of local times either way, and
+// changes either way.
 
 #include "check_answers.h"
 
@@ -189,6 +190,19 @@ static void compare_reading(struct checker* checker, const char* what, int64_t a
   compare_text(checker, "name", at, expected->name, got->name);
 }
 
+static void check_civil(struct checker* checker, int64_t at, const struct answer_civil* expected, int64_t local) {
+  timelib_civil_time got;
+  compare_number(checker, "split_time status", at, timelib_ok, timelib_split_time(local, &got));
+  compare_number(checker, "year", at, expected->year, got.year);
+  compare_number(checker, "month", at, expected->month, got.month);
+  compare_number(checker, "day", at, expected->day, got.day);
+  compare_number(checker, "hour", at, expected->hour, got.hour);
+  compare_number(checker, "minute", at, expected->minute, got.minute);
+  compare_number(checker, "second", at, expected->second, got.second);
+  compare_number(checker, "weekday", at, expected->weekday, got.weekday);
+  compare_number(checker, "day of the year", at, expected->day_of_year, got.day_of_year);
+}
+
 static void check_locals(struct checker* checker, const timelib_zone* zone) {
   uint32_t i;
   for (i = 0; i < checker->row->local_count; ++i) {
@@ -197,6 +211,7 @@ static void check_locals(struct checker* checker, const timelib_zone* zone) {
     compare_number(checker, "to_local status", expected->instant, timelib_ok,
                    timelib_to_local(zone, expected->instant, &local));
     compare_reading(checker, "local time", expected->instant, &expected->reading, &local);
+    check_civil(checker, expected->instant, &expected->civil, local.local);
   }
 }
 

@@ -282,6 +282,18 @@ std::string c_reading(const timelib::local_time_info& info) {
          std::to_string(static_cast<int>(info.state)) + ", " + c_string(info.name.view()) + "}";
 }
 
+std::string c_civil(std::int64_t local) {
+  namespace civil = timelib::civil;
+  const std::int64_t days = civil::floor_div(local, civil::seconds_per_day);
+  const std::int64_t second_of_day = local - days * civil::seconds_per_day;
+  const civil::civil_day date = civil::split_days(days);
+  char text[160];
+  std::snprintf(text, sizeof text, "{%s, %d, %d, %d, %d, %d, %d, %d}", c_int64(date.year).c_str(), date.month, date.day,
+                static_cast<int>(second_of_day / 3600), static_cast<int>(second_of_day / 60 % 60),
+                static_cast<int>(second_of_day % 60), date.weekday, date.day_of_year);
+  return text;
+}
+
 void write_zone(std::FILE* out, std::size_t index, const zone_answers& answers) {
   const timelib::zone& zone = answers.parsed.value;
   const std::string suffix = "_" + std::to_string(index);
@@ -296,7 +308,8 @@ void write_zone(std::FILE* out, std::size_t index, const zone_answers& answers) 
   std::fprintf(out, "static const struct answer_local locals%s[] = {\n", suffix.c_str());
   for (const std::int64_t instant : answers.instants) {
     const timelib::local_time_info info = zone.to_local(sys_seconds{seconds{instant}});
-    std::fprintf(out, "    {%s, %s},\n", c_int64(instant).c_str(), c_reading(info).c_str());
+    std::fprintf(out, "    {%s, %s, %s},\n", c_int64(instant).c_str(), c_reading(info).c_str(),
+                 c_civil(count(info.time)).c_str());
   }
   std::fprintf(out, "};\nstatic const struct answer_sys sys%s[] = {\n", suffix.c_str());
   for (const std::int64_t local : answers.locals) {

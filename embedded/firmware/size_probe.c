@@ -20,6 +20,7 @@
 #define PROBE_TRANSITIONS 16
 #define PROBE_ZONE_TEXT 32
 #define PROBE_NEWLIB 64
+#define PROBE_CIVIL_TIME 128
 
 #if PROBE_PARTS & PROBE_NEWLIB
 #include <time.h>
@@ -72,6 +73,12 @@ int main(void) {
     char text[TIMELIB_TEXT_CAPACITY];
     size_t length = 0;
     result += timelib_zone_text(zone, (int)(instant & 3), text, sizeof text, &length) + text[0];
+  }
+#endif
+#if PROBE_PARTS & PROBE_CIVIL_TIME
+  {
+    timelib_civil_time civil;
+    result += timelib_split_time(instant, &civil) + civil.year + civil.month;
   }
 #endif
 #if PROBE_PARTS & PROBE_NEWLIB
