@@ -33,11 +33,13 @@ int main() {
                 static_cast<long long>(local.time.time_since_epoch().count()));
     return 1;
   }
+  // A POSIX TZ string read by this grammar: the first problem says so, the
+  // others where this grammar stops reading it.
   const timelib::parsed_zone malformed = timelib::parse_zone("CET-1CEST");
-  if (malformed.problems.size() != 1) {
-    std::printf("\"CET-1CEST\" gave %zu problems, expected 1\n", malformed.problems.size());
+  if (malformed.problems.empty() || malformed.problems.front().code != timelib::problem_code::posix_syntax_in_value) {
+    std::printf("\"CET-1CEST\" was not taken for a POSIX TZ string (%zu problems)\n", malformed.problems.size());
     return 1;
   }
-  std::printf("\"CET-1CEST\": %s\n", malformed.problems.front().message.c_str());
+  for (const timelib::problem& p : malformed.problems) std::printf("\"CET-1CEST\": %s\n", p.message.c_str());
   return 0;
 }
