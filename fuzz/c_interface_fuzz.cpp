@@ -9,7 +9,9 @@
 //   - the zone value's local time, offset, state and name at every instant,
 //     its instants for every local time either way, with the same kind, and
 //     its changes either way, with the local times on both sides;
-//   - the zone value's texts in both grammars.
+//   - the zone value's texts in both grammars;
+//   - a date and time of day for every count of seconds, within their
+//     ranges, that the calendar turns back into the same count.
 //
 // Input: a byte whose low bit chooses POSIX and whose next three bits give
 // the room for problems (0 to 7), two bytes giving the value's length, the
@@ -25,6 +27,7 @@
 
 #include "fuzz/byte_reader.h"
 #include "fuzz/fuzz_check.h"
+#include "timelib/core/civil.h"
 #include "timelib/timelib_c.h"
 #include "timelib/zone.h"
 
@@ -83,6 +86,24 @@ void check_text(const timelib_zone& zone, int form, const std::optional<std::str
           "the zone value's text");
 }
 
+void check_split_time(std::int64_t t) {
+  namespace civil = timelib::civil;
+  timelib_civil_time time;
+  require(timelib_split_time(t, &time) == timelib_ok, "split_time succeeds");
+  require(time.month >= 1 && time.month <= 12 && time.day >= 1 && time.day <= 31, "a date in its ranges");
+  require(time.hour >= 0 && time.hour <= 23 && time.minute >= 0 && time.minute <= 59 && time.second >= 0 &&
+              time.second <= 59,
+          "a time of day in its ranges");
+  require(time.weekday >= 0 && time.weekday <= 6 && time.day_of_year >= 0 && time.day_of_year <= 365,
+          "a weekday and a day of the year in their ranges");
+  if (t > -(std::int64_t{1} << 62) && t < (std::int64_t{1} << 62)) {
+    const std::int64_t days = civil::days_from_civil(time.year, time.month, time.day);
+    require(days * civil::seconds_per_day + time.hour * 3600 + time.minute * 60 + time.second == t,
+            "the date and time of day give the count back");
+    require(civil::weekday_from_days(days) == time.weekday, "the weekday of that date");
+  }
+}
+
 void check_instant(const timelib_zone& zone, const timelib::zone& value, std::int64_t t) {
   timelib_local_time local;
   require(timelib_to_local(&zone, t, &local) == timelib_ok, "to_local succeeds");
@@ -139,7 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_text(zone, timelib_posix_text, parsed.value.posix_text());
 
   for (int i = 0; i < max_instants && !varnel_fuzz::exhausted(reader); ++i) {
-    check_instant(zone, parsed.value, take_i64(reader));
+    const std::int64_t t = take_i64(reader);
+    check_instant(zone, parsed.value, t);
+    check_split_time(t);
   }
   return 0;
 }

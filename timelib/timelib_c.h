@@ -183,9 +183,9 @@ typedef enum timelib_text_form {
 // zero-terminated, and the text's length without the zero byte to
 // `*length`. timelib_no_text when the grammar can't say this zone;
 // timelib_text_too_long when the text and its zero byte need more than
-// `capacity` bytes, with the text's length in `*length`. With any status but
-// timelib_ok, `buffer` holds an empty text (when `capacity` is not 0).
-// `buffer` may be null when `capacity` is 0.
+// `capacity` bytes, with the text's length in `*length`; with either,
+// `buffer` holds an empty text (when `capacity` is not 0). `buffer` may be
+// null when `capacity` is 0.
 timelib_status timelib_zone_text(const timelib_zone* zone, int form, char* buffer, size_t capacity, size_t* length);
 
 // A code's stable name ("signs-differ"), as scripts and tzcheck's JSON know

@@ -285,7 +285,7 @@ std::string c_reading(const timelib::local_time_info& info) {
 std::string c_civil(std::int64_t local) {
   namespace civil = timelib::civil;
   const std::int64_t days = civil::floor_div(local, civil::seconds_per_day);
-  const std::int64_t second_of_day = local - days * civil::seconds_per_day;
+  const std::int64_t second_of_day = civil::floor_mod(local, civil::seconds_per_day);
   const civil::civil_day date = civil::split_days(days);
   char text[160];
   std::snprintf(text, sizeof text, "{%s, %d, %d, %d, %d, %d, %d, %d}", c_int64(date.year).c_str(), date.month, date.day,
