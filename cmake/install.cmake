@@ -22,7 +22,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/varnel.1
 
 # The library and its public headers: the classic interface, the zone value
 # and what it is made of (daylight states, problem codes, the plain records
-# of rules, the words); timelib/internal.h and the headers of timelib/core/
+# of rules, the words), and the C interface; timelib/internal.h and the headers of timelib/core/
 # and timelib/host/ stay behind. The installed include directory is given
 # here rather than next to the target's build-tree one: GNUInstallDirs is only
 # included now, after timelib/ has been read.
@@ -35,6 +35,7 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/timelib/problem.h
   ${PROJECT_SOURCE_DIR}/timelib/problem_codes.h
   ${PROJECT_SOURCE_DIR}/timelib/timelib.h
+  ${PROJECT_SOURCE_DIR}/timelib/timelib_c.h
   ${PROJECT_SOURCE_DIR}/timelib/zone.h
   ${PROJECT_SOURCE_DIR}/timelib/zone_rules.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/timelib COMPONENT Development)

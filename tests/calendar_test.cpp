@@ -12,6 +12,7 @@
 #include "tests/support/fresh_library.h"
 #include "tests/support/host_tz.h"
 #include "tests/support/libc_oracle.h"
+#include "timelib/core/civil.h"
 #include "timelib/internal.h"
 #include "timelib/timelib.h"
 
@@ -245,3 +246,25 @@ TEST_F(UnusualShifts, AShiftBeyondTheExactCalendarGivesNoReadingAndLeavesTheReco
 }
 
 }  // namespace
+
+// The year of an instant, found through the era's table (as the library is
+// usually built) and by arithmetic (as a build for size finds it): both
+// agree with the calendar's split at every day of an era, on either side of
+// each midnight.
+TEST(LocateSecond, TableAndArithmeticAgreeWithTheSplitOnEveryDayOfAnEra) {
+  namespace civil = timelib::civil;
+  for (std::int64_t day = 0; day < civil::days_per_era; ++day) {
+    const std::int64_t midnight = day * civil::seconds_per_day;  // from 2000-01-01
+    for (const std::int64_t in_era : {midnight, midnight + civil::seconds_per_day - 1}) {
+      const civil::civil_day date = civil::split_days(civil::detail::era_anchor_days + day);
+      const std::int64_t second_of_year = date.day_of_year * civil::seconds_per_day + (in_era - midnight);
+      const civil::year_second table = civil::detail::locate_in_era_by_table(in_era);
+      const civil::year_second arithmetic = civil::detail::locate_in_era_by_arithmetic(in_era);
+      for (const civil::year_second& found : {table, arithmetic}) {
+        ASSERT_EQ(found.leap, date.leap) << in_era;
+        ASSERT_EQ(found.first_weekday, date.first_weekday) << in_era;
+        ASSERT_EQ(found.second_of_year, second_of_year) << in_era;
+      }
+    }
+  }
+}

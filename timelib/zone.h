@@ -88,9 +88,6 @@ enum class zone_kind : std::uint8_t {
   tzif,   // a zone file
 };
 
-// How text back out treats a name its grammar can't hold.
-enum class name_fit : std::uint8_t { exact, cut };
-
 namespace detail {
 struct transition_table;
 struct zone_access;

@@ -55,6 +55,9 @@ enum class local_kind : std::int8_t { unique, skipped, repeated };
 // Which of two instants to_sys() picks for a local time that is not unique.
 enum class choose : std::int8_t { earliest, latest };
 
+// How a zone written back as text treats a name its grammar can't hold.
+enum class name_fit : std::uint8_t { exact, cut };
+
 // ---- this library's TZ grammar -------------------------------------------------
 
 // Where a zone's daylight-saving rule came from.

@@ -286,21 +286,86 @@ constexpr bool estimate_is_off_by_one_at_most() {
 }
 static_assert(estimate_is_off_by_one_at_most());
 
+// Days from 2000-01-01 to 1 January of the era's year `i`, 2000 + i, for i
+// in [0, 400]: 365 a year and one for each leap year before it. The era
+// starts at a multiple of 400, so the years before it that are multiples of
+// 4, 100 and 400 are counted by rounding up.
+constexpr std::uint32_t era_year_start_day(std::uint32_t i) {
+  return 365 * i + (i + 3) / 4 - (i + 99) / 100 + (i + 399) / 400;  // [0, 146097]
+}
+static_assert([] {
+  for (std::int64_t i = 0; i <= 400; ++i) {
+    if (era_year_start_day(static_cast<std::uint32_t>(i)) != days_from_civil(2000 + i, 1, 1) - era_anchor_days) {
+      return false;
+    }
+  }
+  return true;
+}());
+
+// Seconds into the era (from 2000-01-01, [0, seconds_per_era)) located in
+// their year through the table: a division by the average year, and a
+// comparison or two against the table.
+constexpr year_second locate_in_era_by_table(std::int64_t in_era) {
+  auto year = static_cast<std::int32_t>(in_era / seconds_per_average_year);  // [0, 399]
+  if (in_era < era_table.start[year]) {
+    --year;
+  } else if (in_era >= era_table.start[year + 1]) {
+    ++year;
+  }
+  return {era_table.leap[year], era_table.first_weekday[year], in_era - era_table.start[year]};
+}
+
+// The same without the table, which takes 4 KB: the year's first day by
+// arithmetic. A day count over 366 is never past its year and at most one
+// short of it.
+constexpr year_second locate_in_era_by_arithmetic(std::int64_t in_era) {
+  const auto day = static_cast<std::uint32_t>(in_era / seconds_per_day);  // [0, 146096]
+  std::uint32_t year = day / 366;                                         // [0, 399]
+  std::uint32_t first_day = era_year_start_day(year);
+  const std::uint32_t next_first_day = era_year_start_day(year + 1);
+  if (day >= next_first_day) {
+    ++year;
+    first_day = next_first_day;
+  }
+  const bool leap = (year & 3) == 0 && (year % 100 != 0 || year == 0);
+  const std::uint32_t first_weekday = (first_day + 6) % 7;  // 2000-01-01 was a Saturday
+  return {leap ? 1 : 0, static_cast<std::int32_t>(first_weekday),
+          in_era - static_cast<std::int64_t>(first_day) * seconds_per_day};
+}
+
+// The two agree on either side of every new year of the era (tests compare
+// them at every day).
+static_assert([] {
+  for (std::int64_t i = 0; i <= 400; ++i) {
+    for (std::int64_t back = 0; back <= 1; ++back) {
+      const std::int64_t at = era_table.start[i] - back;
+      if (at < 0 || at >= seconds_per_era) continue;
+      const year_second table = locate_in_era_by_table(at);
+      const year_second arithmetic = locate_in_era_by_arithmetic(at);
+      if (table.leap != arithmetic.leap || table.first_weekday != arithmetic.first_weekday ||
+          table.second_of_year != arithmetic.second_of_year) {
+        return false;
+      }
+    }
+  }
+  return true;
+}());
+
 }  // namespace detail
 
-// Any 64-bit second count: a division by the era's length, one by the
-// average year, and a comparison or two against the era's table.
+// Any 64-bit second count: a division by the era's length, then the year
+// within the era. A build for size (-Os, as firmware is built) finds the year
+// by arithmetic and leaves the table out; others look it up, which is the
+// faster.
 constexpr year_second locate_second(std::int64_t seconds) {
   constexpr std::int64_t anchor = detail::era_anchor_days * seconds_per_day;  // < seconds_per_era
   std::int64_t in_era = floor_mod(seconds, seconds_per_era) - anchor;         // [-anchor, seconds_per_era - anchor)
   if (in_era < 0) in_era += seconds_per_era;                                  // [0, seconds_per_era)
-  auto year = static_cast<std::int32_t>(in_era / detail::seconds_per_average_year);  // [0, 399]
-  if (in_era < detail::era_table.start[year]) {
-    --year;
-  } else if (in_era >= detail::era_table.start[year + 1]) {
-    ++year;
-  }
-  return {detail::era_table.leap[year], detail::era_table.first_weekday[year], in_era - detail::era_table.start[year]};
+#ifdef __OPTIMIZE_SIZE__
+  return detail::locate_in_era_by_arithmetic(in_era);
+#else
+  return detail::locate_in_era_by_table(in_era);
+#endif
 }
 
 static_assert(locate_second(0).leap == 0 && locate_second(0).first_weekday == 4 &&

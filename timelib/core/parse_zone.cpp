@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "timelib/core/civil.h"
-#include "timelib/core/posix_reader.h"
+#include "timelib/core/posix_hint.h"
 #include "timelib/core/rule_zone.h"
 #include "timelib/core/tz_reader.h"
 #include "timelib/core/zone_access.h"
@@ -220,10 +220,8 @@ void collect(void* context, const problem_report& report) {
 // A value that doesn't read whole in this grammar but does as a POSIX TZ
 // string was very likely meant as one.
 void suggest_posix_reading(std::string_view tz, const detail::rule_zone& ours, std::vector<problem>& problems) {
-  posix_rules rules{};
-  if (!detail::read_posix(tz, rules, nullptr)) return;
-  const detail::rule_zone as_posix = detail::make_rule_zone(rules);
-  if (detail::converts_alike(ours, as_posix, true)) return;  // both grammars mean the same
+  detail::rule_zone as_posix{};
+  if (!detail::reads_as_other_posix_zone(tz, ours, as_posix)) return;
   const zone posix = detail::zone_access::make(as_posix);
   const std::optional<std::string> equivalent = posix.tz_text();
   const std::optional<std::string> with_names_cut = posix.tz_text(name_fit::cut);
@@ -249,9 +247,8 @@ parsed_zone parse_zone(std::string_view tz, const zone& before) {
   if (settings.origin == rule_origin::text) settings.origin = rule_origin::before;
   const detail::problem_sink sink{collect, &context};
   tz_reader::read_tz(tz, settings, &sink);
-  // Only flaws of the grammar suggest another one, not bytes after a zero byte.
   const bool misread = std::any_of(result.problems.begin(), result.problems.end(),
-                                   [](const problem& p) { return p.code != problem_code::text_after_zero_byte; });
+                                   [](const problem& p) { return detail::suggests_another_grammar(p.code); });
   const detail::rule_zone read = detail::make_rule_zone(settings);
   if (misread) suggest_posix_reading(tz.substr(0, tz.find('\0')), read, result.problems);
   std::stable_sort(result.problems.begin(), result.problems.end(),

@@ -1,0 +1,42 @@
+# SPDX-License-Identifier: MIT
+# The size report: what each part of the C interface, and newlib-nano's own
+# zone code, adds to the bare board's program, in bytes of code (text and
+# constants, as they sit in flash) and of writable data (data and bss).
+#
+#   cmake -DSIZE_TOOL=arm-none-eabi-size -DPROBES="board=<elf>;conversions=<elf>;..." -P size_report.cmake
+cmake_minimum_required(VERSION 3.25)
+
+foreach(probe IN LISTS PROBES)
+  string(REGEX MATCH "^([^=]+)=(.*)$" matched "${probe}")
+  set(name ${CMAKE_MATCH_1})
+  execute_process(COMMAND ${SIZE_TOOL} -B ${CMAKE_MATCH_2} OUTPUT_VARIABLE table RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${SIZE_TOOL} failed on ${CMAKE_MATCH_2}")
+  endif()
+  # "   text    data     bss     dec     hex filename", then the numbers.
+  string(REGEX MATCH "\n *([0-9]+)[ \t]+([0-9]+)[ \t]+([0-9]+)" numbers "${table}")
+  set(code_${name} ${CMAKE_MATCH_1})
+  math(EXPR data_${name} "${CMAKE_MATCH_2} + ${CMAKE_MATCH_3}")
+endforeach()
+
+# row(<label> <probe> <minus probe>): each probe as built, and with
+# link-time optimization (the probe's name with _lto).
+set(report "| What the program calls | Code | Code, -flto | Writable data |\n|---|---:|---:|---:|\n")
+function(row label probe base)
+  math(EXPR code "${code_${probe}} - ${code_${base}}")
+  math(EXPR code_lto "${code_${probe}_lto} - ${code_${base}_lto}")
+  math(EXPR data "${data_${probe}} - ${data_${base}}")
+  set(report "${report}| ${label} | ${code} | ${code_lto} | ${data} |\n" PARENT_SCOPE)
+endfunction()
+row("`timelib_to_local` + `timelib_to_sys` (the conversions)" conversions board)
+row("`timelib_parse_tz` beyond the conversions (this library's grammar, with problem codes)" tz_grammar conversions)
+row("`timelib_parse_posix` beyond the conversions (POSIX, with problem codes)" posix conversions)
+row("both parsers beyond the conversions" both_grammars conversions)
+row("**this library's grammar + conversions**" tz_grammar board)
+row("**POSIX + conversions**" posix board)
+row("**both grammars + conversions**" both_grammars board)
+row("`timelib_problem_name` + `timelib_problem_summary` (problem texts)" problem_texts both_grammars)
+row("transitions, text back out and the calendar, beyond all of the above" everything problem_texts)
+row("the whole C interface" everything board)
+row("newlib-nano: `tzset` + `localtime_r` + `mktime`" newlib board)
+message("${report}")

@@ -1,0 +1,18 @@
+# SPDX-License-Identifier: MIT
+# The part of the core that needs no operating system, no memory from the
+# heap and nothing of the C++ runtime: both grammars' readers, the rule
+# engine, the text writers and the C interface over them. The host library
+# builds these with the rest; the firmware build (embedded/firmware) builds
+# them alone for a microcontroller. Paths are relative to timelib/.
+set(timelib_freestanding_sources
+  c/civil_time.cpp
+  c/convert.cpp
+  c/parse.cpp
+  c/problem_texts.cpp
+  c/stored_zone.cpp
+  c/text.cpp
+  core/posix_hint.cpp
+  core/posix_reader.cpp
+  core/rule_text.cpp
+  core/rule_zone.cpp
+  core/tz_reader.cpp)
