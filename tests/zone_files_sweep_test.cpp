@@ -29,7 +29,6 @@
 // database's own list.
 
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <cctz/civil_time.h>
 #include <cctz/time_zone.h>
@@ -46,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/c_library_zone.h"
 #include "tests/support/files.h"
 #include "tests/support/host_tz.h"
 #include "tests/support/zone_directory.h"
@@ -99,34 +99,6 @@ std::vector<std::string> group_names() {
   std::vector<std::string> names;
   for (const auto& [group, zones] : all_groups()) names.push_back(group);
   return names;
-}
-
-// ---- the C library ------------------------------------------------------------
-
-::testing::AssertionResult agrees_with_c_library(const timelib::zone& zone, std::int64_t instant, bool leap_scale) {
-  const time_t t = static_cast<time_t>(instant);
-  struct tm fields {};
-  if (localtime_r(&t, &fields) == nullptr) return ::testing::AssertionFailure() << "localtime_r refused " << instant;
-  const timelib::local_time_info ours = zone.to_local(at(instant));
-  // Second 60 counts as 59 once more. By std::chrono's calendar: under a
-  // zone of right/ the C library's own timegm() counts leap seconds too.
-  const bool leap_second = fields.tm_sec == 60;
-  const std::chrono::year_month_day date{std::chrono::year{fields.tm_year + 1900},
-                                         std::chrono::month{static_cast<unsigned>(fields.tm_mon + 1)},
-                                         std::chrono::day{static_cast<unsigned>(fields.tm_mday)}};
-  const std::int64_t c_local = std::chrono::sys_days{date}.time_since_epoch().count() * 86400 + fields.tm_hour * 3600 +
-                               fields.tm_min * 60 + fields.tm_sec - (leap_second ? 1 : 0);
-  const std::int64_t our_local = ours.time.time_since_epoch().count();
-  const bool same_offset = leap_scale ? true : ours.offset.count() == fields.tm_gmtoff;
-  if (our_local == c_local && same_offset && timelib::is_daylight(ours.state) == (fields.tm_isdst > 0) &&
-      ours.name.view() == fields.tm_zone) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << "at " << instant << ": local " << our_local << " offset "
-                                       << ours.offset.count() << " daylight " << timelib::is_daylight(ours.state)
-                                       << " \"" << ours.name.view() << "\"; C library local " << c_local
-                                       << (leap_second ? " (second 60)" : "") << " offset " << fields.tm_gmtoff
-                                       << " isdst " << fields.tm_isdst << " \"" << fields.tm_zone << "\"";
 }
 
 // ---- cctz -----------------------------------------------------------------------
@@ -296,14 +268,15 @@ void sweep_zone(const std::string& name, sweep_counts& counts) {
     ASSERT_FALSE(change.before.offset == change.after.offset && change.before.name == change.after.name &&
                  timelib::is_daylight(change.before.state) == timelib::is_daylight(change.after.state))
         << "nothing changes at " << t;
-    for (const std::int64_t instant : {t - 1, t, t + 1}) ASSERT_TRUE(agrees_with_c_library(zone, instant, leap_scale));
+    for (const std::int64_t instant : {t - 1, t, t + 1})
+      ASSERT_TRUE(varnel_test::agrees_with_c_library(zone, instant, leap_scale));
     ours.push_back(t);
   }
 
   std::mt19937_64 random(seed_of(name));
   std::uniform_int_distribution<std::int64_t> any_instant(walk_from, sample_to);
   for (int i = 0; i < random_instants_per_zone; ++i) {
-    ASSERT_TRUE(agrees_with_c_library(zone, any_instant(random), leap_scale));
+    ASSERT_TRUE(varnel_test::agrees_with_c_library(zone, any_instant(random), leap_scale));
   }
 
   if (!leap_scale) {
