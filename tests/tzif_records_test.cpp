@@ -21,7 +21,7 @@ namespace {
 
 using std::chrono::seconds;
 using std::chrono::sys_seconds;
-using varnel_test::tzif_spec;
+using varnel_test::tzif_contents;
 
 sys_seconds at(std::int64_t t) {
   return sys_seconds{seconds{t}};
@@ -51,11 +51,11 @@ std::vector<std::int64_t> walk_back(const timelib::zone& zone, std::int64_t from
 
 // Types 0 and 1 say the same under two indexes; 2 is daylight time; 3
 // differs from 0 in its name alone, 4 in its daylight flag alone.
-const std::vector<varnel_test::tzif_type_spec> types = {
+const std::vector<varnel_test::tzif_type_entry> types = {
     {3600, false, "CET"}, {3600, false, "CET"}, {7200, true, "CEST"}, {3600, false, "MEZ"}, {3600, true, "CET"},
 };
 
-const tzif_spec records = {
+const tzif_contents records = {
     types,
     {1000000000, 1010000000, 1020000000, 1030000000, 1040000000, 1050000000, 1060000000, 1070000000},
     {1, 2, 2, 0, 4, 0, 3, 1},
@@ -112,9 +112,9 @@ TEST(HandMadeZoneFile, TheFooterTakesOverWithATransitionOnlyWhereSomethingChange
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.footer);
-    tzif_spec spec = records;
-    spec.footer = c.footer;
-    const timelib::parsed_zone parsed = timelib::parse_tzif(varnel_test::tzif_file(spec));
+    tzif_contents contents = records;
+    contents.footer = c.footer;
+    const timelib::parsed_zone parsed = timelib::parse_tzif(varnel_test::tzif_file(contents));
     ASSERT_TRUE(parsed.problems.empty()) << parsed.problems.front().message;
     const std::optional<timelib::transition> next = parsed.value.next_transition(at(1070000000));
     ASSERT_TRUE(next);
@@ -130,8 +130,8 @@ TEST(HandMadeZoneFile, TheFooterTakesOverWithATransitionOnlyWhereSomethingChange
 // bytes, and the file is read on.
 TEST(HandMadeZoneFile, ANameLongerThanTheLibraryKeepsIsCutWithAProblem) {
   const std::string long_name = "ABCDEFGHIJKLMNOPQRST";  // 20 bytes
-  const tzif_spec spec = {{{3600, false, "CET"}, {7200, true, long_name}}, {1000000000}, {1}, {}, ""};
-  const std::string file = varnel_test::tzif_file(spec);
+  const tzif_contents contents = {{{3600, false, "CET"}, {7200, true, long_name}}, {1000000000}, {1}, {}, ""};
+  const std::string file = varnel_test::tzif_file(contents);
   const timelib::parsed_zone parsed = timelib::parse_tzif(file);
   ASSERT_EQ(parsed.value.kind(), timelib::zone_kind::tzif);
   ASSERT_EQ(parsed.problems.size(), 1u);

@@ -30,10 +30,10 @@ void append_header(std::string& out, char version, std::size_t leaps, std::size_
 
 }  // namespace
 
-std::string tzif_file(const tzif_spec& spec) {
+std::string tzif_file(const tzif_contents& contents) {
   std::string out;
   // Version 1: one type, offset 0, named "UTC".
-  append_header(out, spec.version, 0, 0, 1, 4);
+  append_header(out, contents.version, 0, 0, 1, 4);
   append_32(out, 0);
   out.push_back('\0');
   out.push_back('\0');
@@ -41,25 +41,26 @@ std::string tzif_file(const tzif_spec& spec) {
 
   std::string names;
   std::vector<std::size_t> name_at;
-  for (const tzif_type_spec& type : spec.types) {
+  for (const tzif_type_entry& type : contents.types) {
     name_at.push_back(names.size());
     names += type.name;
     names.push_back('\0');
   }
-  append_header(out, spec.version, spec.leaps.size(), spec.transitions.size(), spec.types.size(), names.size());
-  for (const std::int64_t at : spec.transitions) append_64(out, at);
-  for (const std::uint8_t type : spec.transition_types) out.push_back(static_cast<char>(type));
-  for (std::size_t i = 0; i < spec.types.size(); ++i) {
-    append_32(out, static_cast<std::uint32_t>(spec.types[i].offset));
-    out.push_back(spec.types[i].daylight ? '\1' : '\0');
+  append_header(out, contents.version, contents.leaps.size(), contents.transitions.size(), contents.types.size(),
+                names.size());
+  for (const std::int64_t at : contents.transitions) append_64(out, at);
+  for (const std::uint8_t type : contents.transition_types) out.push_back(static_cast<char>(type));
+  for (std::size_t i = 0; i < contents.types.size(); ++i) {
+    append_32(out, static_cast<std::uint32_t>(contents.types[i].offset));
+    out.push_back(contents.types[i].daylight ? '\1' : '\0');
     out.push_back(static_cast<char>(name_at[i]));
   }
   out += names;
-  for (const tzif_leap_spec& leap : spec.leaps) {
+  for (const tzif_leap_entry& leap : contents.leaps) {
     append_64(out, leap.at);
     append_32(out, static_cast<std::uint32_t>(leap.correction));
   }
-  out += '\n' + spec.footer + '\n';
+  out += '\n' + contents.footer + '\n';
   return out;
 }
 

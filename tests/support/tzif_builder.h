@@ -9,22 +9,22 @@
 
 namespace varnel_test {
 
-struct tzif_type_spec {
+struct tzif_type_entry {
   std::int32_t offset;  // seconds east
   bool daylight;
   std::string name;
 };
 
-struct tzif_leap_spec {
+struct tzif_leap_entry {
   std::int64_t at;
   std::int32_t correction;
 };
 
-struct tzif_spec {
-  std::vector<tzif_type_spec> types;  // type 0 holds before the first transition
+struct tzif_contents {
+  std::vector<tzif_type_entry> types;  // type 0 holds before the first transition
   std::vector<std::int64_t> transitions;
   std::vector<std::uint8_t> transition_types;
-  std::vector<tzif_leap_spec> leaps;
+  std::vector<tzif_leap_entry> leaps;
   std::string footer;  // the closing TZ string, without its line feeds
   char version = '2';
 };
@@ -32,6 +32,6 @@ struct tzif_spec {
 // A file of version 2 or later: a version 1 block with one type of offset 0
 // and nothing else, which readers of later versions skip, then the block of
 // 64-bit data and the footer.
-std::string tzif_file(const tzif_spec& spec);
+std::string tzif_file(const tzif_contents& contents);
 
 }  // namespace varnel_test
