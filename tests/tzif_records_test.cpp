@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -142,6 +143,34 @@ TEST(HandMadeZoneFile, ANameLongerThanTheLibraryKeepsIsCutWithAProblem) {
   EXPECT_EQ(problem.length, long_name.size()) << problem.message;
   EXPECT_EQ(parsed.value.to_local(at(1000000000)).name.view(), long_name.substr(0, timelib::abbreviation::capacity));
   EXPECT_EQ(parsed.value.to_local(at(999999999)).name.view(), "CET");
+}
+
+// Daylight time that began at the far end of the 64-bit range is still in
+// force at the other end, and its start window is long over: the distance
+// from the transition is larger than 64 bits hold, which the sanitizers
+// would catch if it were worked out plainly.
+TEST(HandMadeZoneFile, AStartOfDaylightTimeAtOneEndOfTheRangeHoldsAtTheOther) {
+  const std::int64_t far_back = -(std::int64_t{1} << 62);
+  const timelib::parsed_zone parsed =
+      timelib::parse_tzif(varnel_test::tzif_file({{{0, false, "AAA"}, {3600, true, "BBB"}}, {far_back}, {1}, {}, ""}));
+  ASSERT_TRUE(parsed.problems.empty()) << parsed.problems.front().message;
+  const struct {
+    std::int64_t instant;
+    timelib::daylight_state state;
+  } cases[] = {
+      {far_back, timelib::daylight_state::start_window},
+      {far_back + 3599, timelib::daylight_state::start_window},
+      {far_back + 3600, timelib::daylight_state::in_force},
+      {0, timelib::daylight_state::in_force},
+      {std::numeric_limits<std::int64_t>::max() - 3600, timelib::daylight_state::in_force},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.instant);
+    const timelib::local_time_info local = parsed.value.to_local(at(c.instant));
+    EXPECT_EQ(local.state, c.state);
+    EXPECT_EQ(local.offset.count(), 3600);
+    EXPECT_EQ(local.name.view(), "BBB");
+  }
 }
 
 }  // namespace
