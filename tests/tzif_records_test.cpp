@@ -64,7 +64,7 @@ const tzif_contents records = {
     "",
 };
 
-TEST(HandMadeZoneFile, RecordsThatChangeNothingAreNoTransitions) {
+TEST(ZoneFileRecords, RecordsThatChangeNothingAreNoTransitions) {
   const timelib::parsed_zone parsed = timelib::parse_tzif(varnel_test::tzif_file(records));
   ASSERT_TRUE(parsed.problems.empty()) << parsed.problems.front().message;
   const timelib::zone& zone = parsed.value;
@@ -102,7 +102,7 @@ TEST(HandMadeZoneFile, RecordsThatChangeNothingAreNoTransitions) {
 
 // Past the last transition, at 1070000000 (2003-12-28), the footer's rules
 // hold; where they show what the last type showed, nothing changes there.
-TEST(HandMadeZoneFile, TheFooterTakesOverWithATransitionOnlyWhereSomethingChanges) {
+TEST(ZoneFileRecords, TheFooterTakesOverWithATransitionOnlyWhereSomethingChanges) {
   const struct {
     const char* footer;
     std::int64_t next;  // the first transition after the last record
@@ -129,7 +129,7 @@ TEST(HandMadeZoneFile, TheFooterTakesOverWithATransitionOnlyWhereSomethingChange
 
 // A name longer than the library keeps is cut to abbreviation::capacity
 // bytes, and the file is read on.
-TEST(HandMadeZoneFile, ANameLongerThanTheLibraryKeepsIsCutWithAProblem) {
+TEST(ZoneFileRecords, ANameLongerThanTheLibraryKeepsIsCutWithAProblem) {
   const std::string long_name = "ABCDEFGHIJKLMNOPQRST";  // 20 bytes
   const tzif_contents contents = {{{3600, false, "CET"}, {7200, true, long_name}}, {1000000000}, {1}, {}, ""};
   const std::string file = varnel_test::tzif_file(contents);
@@ -149,7 +149,7 @@ TEST(HandMadeZoneFile, ANameLongerThanTheLibraryKeepsIsCutWithAProblem) {
 // force at the other end, and its start window is long over: the distance
 // from the transition is larger than 64 bits hold, which the sanitizers
 // would catch if it were worked out plainly.
-TEST(HandMadeZoneFile, AStartOfDaylightTimeAtOneEndOfTheRangeHoldsAtTheOther) {
+TEST(ZoneFileRecords, AStartOfDaylightTimeAtOneEndOfTheRangeHoldsAtTheOther) {
   const std::int64_t far_back = -(std::int64_t{1} << 62);
   const timelib::parsed_zone parsed =
       timelib::parse_tzif(varnel_test::tzif_file({{{0, false, "AAA"}, {3600, true, "BBB"}}, {far_back}, {1}, {}, ""}));
