@@ -76,16 +76,25 @@ bool counts_leap_seconds(const std::string& name) {
   return name.starts_with("right/");
 }
 
+// The zone of right/ without its leap seconds.
+std::string twin_of(const std::string& name) {
+  return name.substr(6);
+}
+
+std::string path_of(const std::string& name) {
+  return std::string(varnel_test::zone_directory) + "/" + name;
+}
+
 // The zones in groups by their first part ("America", "right_Europe"), one
 // test each, so a failing group runs alone; zones at the top of the
 // directory ("CET", "UTC") make the group "top".
 std::map<std::string, std::vector<std::string>> zone_groups() {
   std::map<std::string, std::vector<std::string>> groups;
   for (const std::string& name : varnel_test::zone_names(true)) {
-    const std::string tree = counts_leap_seconds(name) ? "right_" : "";
-    const std::string rest = name.substr(tree.size());
+    const bool leap = counts_leap_seconds(name);
+    const std::string rest = leap ? twin_of(name) : name;
     const std::size_t slash = rest.find('/');
-    groups[tree + (slash == std::string::npos ? "top" : rest.substr(0, slash))].push_back(name);
+    groups[(leap ? "right_" : "") + (slash == std::string::npos ? "top" : rest.substr(0, slash))].push_back(name);
   }
   return groups;
 }
@@ -106,7 +115,7 @@ std::vector<std::string> group_names() {
 // cctz's transitions in (from, to).
 std::optional<std::vector<std::int64_t>> cctz_transitions(const std::string& name, std::int64_t from, std::int64_t to) {
   cctz::time_zone zone;
-  if (!cctz::load_time_zone(name, &zone)) return std::nullopt;
+  if (!cctz::load_time_zone(path_of(name), &zone)) return std::nullopt;
   std::vector<std::int64_t> found;
   auto point = cctz::time_point<cctz::seconds>(cctz::seconds(from));
   cctz::time_zone::civil_transition change{};
@@ -176,7 +185,7 @@ std::optional<std::vector<std::int64_t>> expected_transitions(const std::string&
   if (!counts_leap_seconds(name)) return cctz_transitions(name, from, to);
   const leap_second_list& leaps = leap_seconds();
   const std::int64_t twin_to = has_empty_footer(bytes) ? std::min(to, leaps.expires) : to;
-  std::optional<std::vector<std::int64_t>> found = cctz_transitions(name.substr(6), from - 60, twin_to);
+  std::optional<std::vector<std::int64_t>> found = cctz_transitions(twin_of(name), from - 60, twin_to);
   if (!found) return found;
   const auto counted_by = [&](std::int64_t instant) {
     return std::upper_bound(leaps.following.begin(), leaps.following.end(), instant) - leaps.following.begin();
@@ -233,7 +242,7 @@ std::uint64_t seed_of(const std::string& name) {
 
 void sweep_zone(const std::string& name, sweep_counts& counts) {
   SCOPED_TRACE(name);
-  const std::string path = std::string(varnel_test::zone_directory) + "/" + name;
+  const std::string path = path_of(name);
   const std::string bytes = varnel_test::read_file(path);
   const timelib::parsed_zone parsed = timelib::parse_tzif(bytes);
   if (!parsed.problems.empty()) {
@@ -281,7 +290,7 @@ void sweep_zone(const std::string& name, sweep_counts& counts) {
 
   if (!leap_scale) {
     cctz::time_zone peer;
-    ASSERT_TRUE(cctz::load_time_zone(name, &peer));
+    ASSERT_TRUE(cctz::load_time_zone(path_of(name), &peer));
     for (const timelib::transition& change : forward) {
       // The local time the old clock would show at the transition, the one
       // the new clock shows, a second before each, and the middle of the
