@@ -22,7 +22,12 @@
 //   - without leap records, nothing changes between an instant and the next
 //     transition, which lies after it, and the transition at or before it is
 //     the one before; and lookup() of the local time finds the instant;
-//   - a walk of a few transitions from the last one reaches into the footer.
+//   - a walk of a few transitions from the last one reaches into the footer;
+//   - the zone has POSIX rules exactly when the footer reads whole, and then
+//     writes them back with posix_text() as text that reads back, whole, to
+//     the same rules; without leap records the zone shows, past the last
+//     transition, what the zone of that text shows. A zone file has no text
+//     of this library's grammar.
 // Once per input the same bytes are also read as a file, through
 // read_host_clock_at, which must give the reading of the offset above, or of
 // universal time when the file is refused or larger than the clock reads.
@@ -40,10 +45,12 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "fuzz/zone_properties.h"
 #include "timelib/host/host_clock.h"
 #include "timelib/host/tzif_reader.h"
 #include "timelib/zone.h"
@@ -233,6 +240,32 @@ void walk_changes(const tzif_view& view, const timelib::zone& zone) {
   }
 }
 
+// The footer's rules, written back as POSIX text and read again, and what
+// the zone shows past its last transition against the zone of that text.
+void check_footer(const tzif_view& view, const timelib::zone& zone, const std::vector<std::int64_t>& instants,
+                  const std::vector<plain_reading>& plain) {
+  require(!zone.tz_text() && !zone.tz_text(timelib::name_fit::cut), "a zone file has no text of this grammar");
+  require(zone.posix().has_value() == view.has_footer, "a zone file has POSIX rules exactly when its footer reads");
+  const std::optional<std::string> text = zone.posix_text();
+  if (!view.has_footer) {
+    require(!text.has_value(), "a zone file without a footer has no POSIX text");
+    return;
+  }
+  require(*zone.posix() == view.footer, "the zone's POSIX rules are its footer's");
+  require(text.has_value(), "a footer that reads writes itself back");
+  varnel_fuzz::check_text_round_trips(zone, 1960, 2040);
+  if (view.leap_count != 0) return;
+  const timelib::zone footer = timelib::parse_posix_zone(*text).value;
+  for (std::size_t i = 0; i < instants.size(); ++i) {
+    if (!plain[i].footer_rules) continue;
+    const timelib::local_time_info ours = zone.to_local(at(instants[i]));
+    const timelib::local_time_info theirs = footer.to_local(at(instants[i]));
+    require(ours.offset == theirs.offset && timelib::is_daylight(ours.state) == timelib::is_daylight(theirs.state) &&
+                ours.name == theirs.name,
+            "past the last transition the zone shows what its footer's text shows");
+  }
+}
+
 // ---- the same bytes as a file ------------------------------------------------
 
 // A file in memory, made once; -1 when the system has none to give.
@@ -300,7 +333,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (view.leap_count == 0 && instant < max_instant) check_steady_until_next_transition(parsed.value, instant);
     check_lookup(parsed.value, instant);
   }
-  if (taken) walk_changes(view, parsed.value);
+  if (taken) {
+    walk_changes(view, parsed.value);
+    check_footer(view, parsed.value, instants, plain);
+  }
   check_read_as_file(data, size, taken ? &parsed.value : nullptr);
   return 0;
 }

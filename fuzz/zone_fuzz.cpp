@@ -9,7 +9,10 @@
 //     transition is that transition; likewise the other way round, and
 //     daylight time differs on the two sides of each;
 //   - tzset() with the same value, from the library's state at load, makes
-//     localtime() agree with to_local() at every 32-bit instant tried.
+//     localtime() agree with to_local() at every 32-bit instant tried;
+//   - tz_text() reads back to an equal zone, and posix_text() to a zone that
+//     agrees at every instant of 1960 to 2040 and of a century the input
+//     chooses (fuzz/zone_properties.h has these in full).
 //
 // Input: two bytes giving the value's length, the value, then instants as
 // 32-bit numbers, each used as a 32-bit time_t and, scaled, as a 64-bit
@@ -24,6 +27,7 @@
 
 #include "fuzz/byte_reader.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/zone_properties.h"
 #include "tests/support/library_settings.h"
 #include "timelib/internal.h"
 #include "timelib/timelib.h"
@@ -33,56 +37,15 @@ namespace {
 
 using std::chrono::seconds;
 using std::chrono::sys_seconds;
-using timelib::is_daylight;
+using varnel_fuzz::check_conversions;
+using varnel_fuzz::check_transitions;
 using varnel_fuzz::require;
 
 constexpr int max_instants = 16;
 
-std::int64_t count(sys_seconds t) {
-  return t.time_since_epoch().count();
-}
-
 // The library as the process loaded it, so each run's tzset() reads against
 // the built-in rules, as parse_zone() does against a default zone.
 const varnel_test::library_settings at_load = varnel_test::capture_library_settings();
-
-void check_problems(const timelib::parsed_zone& parsed, std::size_t size) {
-  std::size_t previous = 0;
-  for (const timelib::problem& p : parsed.problems) {
-    require(p.offset <= size && p.length <= size - p.offset, "a problem lies within the value");
-    require(p.offset >= previous, "problems come in the order of their bytes");
-    require(!p.message.empty(), "a problem says something");
-    previous = p.offset;
-  }
-}
-
-void check_conversions(const timelib::zone& zone, std::int64_t t) {
-  const timelib::local_time_info local = zone.to_local(sys_seconds{seconds{t}});
-  const timelib::local_lookup found = zone.lookup(local.time);
-  require(count(found.earlier) <= count(found.later), "lookup gives its instants in order");
-  require(count(found.earlier) == t || count(found.later) == t, "lookup of an instant's local time holds it");
-  if (found.kind == timelib::local_kind::unique) {
-    require(count(zone.to_sys(local.time, timelib::choose::earliest)) == t, "to_sys inverts a unique local time");
-  }
-  require(local.time.time_since_epoch() - seconds{t} == local.offset, "the offset is local minus universal time");
-}
-
-void check_transitions(const timelib::zone& zone, std::int64_t t) {
-  if (const auto next = zone.next_transition(sys_seconds{seconds{t}})) {
-    require(count(next->at) > t, "the next transition lies after the instant");
-    require(is_daylight(next->before.state) != is_daylight(next->after.state), "daylight time changes there");
-    require(next->after == zone.to_local(next->at), "after is the local time at the transition");
-    const auto back = zone.previous_transition(next->at);
-    require(back.has_value() && back->at == next->at, "the transition at or before the next one is that one");
-    const auto before = zone.previous_transition(next->at - seconds{1});
-    require(!before.has_value() || count(before->at) <= t, "no transition lies between the instant and the next");
-  }
-  if (const auto previous = zone.previous_transition(sys_seconds{seconds{t}})) {
-    require(count(previous->at) <= t, "the previous transition lies at or before the instant");
-    const auto forward = zone.next_transition(previous->at - seconds{1});
-    require(forward.has_value() && forward->at == previous->at, "the next transition after it is itself");
-  }
-}
 
 // What localtime() left, against the zone: the same local time and state.
 void check_classic(const timelib::zone& zone, timelib::time_t t) {
@@ -112,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   input.used += length;
 
   const timelib::parsed_zone parsed = timelib::parse_zone(value);
-  check_problems(parsed, value.size());
+  varnel_fuzz::check_problems(parsed.problems, value.size());
   const timelib::zone& zone = parsed.value;
 
   // The environment holds C strings: tzset() sees the value up to its first
@@ -123,8 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   timelib::fill_environment_table(environment);
   timelib::tzset();
 
+  std::uint32_t window = 0;
   for (int i = 0; i < max_instants && !varnel_fuzz::exhausted(input); ++i) {
     const std::int32_t raw = varnel_fuzz::take_i32(input);
+    if (i == 0) window = static_cast<std::uint32_t>(raw);
     check_classic(zone, raw);
     check_conversions(zone, raw);
     check_transitions(zone, raw);
@@ -135,5 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_conversions(zone, std::int64_t{raw} * 3600 * 5);
   }
   timelib::fill_environment_table(nullptr);
+
+  varnel_fuzz::check_text_round_trips(zone, 1960, 2040);
+  const std::int64_t first_year = varnel_fuzz::century_from(window);
+  varnel_fuzz::check_text_round_trips(zone, first_year, first_year + 99);
   return 0;
 }

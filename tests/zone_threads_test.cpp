@@ -2,7 +2,9 @@
 // One zone value shared between threads. Several threads convert through one
 // const zone, and through copies of it made while the others read, and check
 // every answer against the one the main thread worked out before any of them
-// started. Under ThreadSanitizer (the tsan preset) a conversion that writes
+// started. A zone from a zone file shares one table between its copies, so
+// there the threads also copy and drop it while others read, and each loads
+// the same file itself. Under ThreadSanitizer (the tsan preset) a conversion that writes
 // anything shared, a cache or a scratch buffer, is reported as a race; in any
 // build a wrong answer fails the test.
 
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <latch>
 #include <optional>
 #include <random>
@@ -97,19 +100,22 @@ struct thread_report {
   std::size_t first_wrong = 0;
 };
 
+// Makes, on the thread that calls it, a zone equal to the shared one.
+using zone_maker = std::function<timelib::zone()>;
+
 // Runs the probes in an order of its own, alternating between the shared
-// zone, a copy made here while other threads read the original, and a zone
-// parsed here from the same text; and goes on past its rounds until
-// `may_stop`, so that work on another thread surely overlaps with it.
-void convert_alongside_others(const timelib::zone& shared, const std::vector<answers>& expected, unsigned index,
-                              std::latch& start, const std::atomic<bool>& may_stop, std::atomic<unsigned>& finished,
-                              thread_report& report) {
+// zone, a copy made here each round while other threads read the original,
+// and a zone made here from the same source; and goes on past its rounds
+// until `may_stop`, so that work on another thread surely overlaps with it.
+void convert_alongside_others(const timelib::zone& shared, const std::vector<answers>& expected, const zone_maker& make,
+                              unsigned index, std::latch& start, const std::atomic<bool>& may_stop,
+                              std::atomic<unsigned>& finished, thread_report& report) {
   start.arrive_and_wait();
-  const timelib::zone copy = shared;
-  const timelib::zone parsed = timelib::parse_zone(german).value;
-  const timelib::zone* zones[3] = {&shared, &copy, &parsed};
+  const timelib::zone own = make();
   const std::size_t n = expected.size();
   for (int round = 0; round < rounds || !may_stop.load(); ++round) {
+    const timelib::zone copy = shared;
+    const timelib::zone* zones[3] = {&shared, &copy, &own};
     for (std::size_t k = 0; k < n; ++k) {
       const std::size_t i = (k * (2 * index + 1) + index * n / thread_count) % n;
       const answers& want = expected[i];
@@ -125,11 +131,14 @@ class ZoneThreads : public varnel_test::fresh_library {
   // Starts the threads, which begin converting together once every party
   // `start` counts has arrived. Each thread writes only its own report; the
   // main thread reads them after joining.
-  void start_threads(const timelib::zone& shared, const std::vector<answers>& expected, std::latch& start) {
+  void start_threads(
+      const timelib::zone& shared, const std::vector<answers>& expected, std::latch& start,
+      zone_maker make = [] { return timelib::parse_zone(german).value; }) {
     reports_.assign(thread_count, {});
+    make_ = std::move(make);
     for (unsigned index = 0; index < thread_count; ++index) {
-      threads_.emplace_back(convert_alongside_others, std::cref(shared), std::cref(expected), index, std::ref(start),
-                            std::cref(may_stop_), std::ref(finished_), std::ref(reports_[index]));
+      threads_.emplace_back(convert_alongside_others, std::cref(shared), std::cref(expected), std::cref(make_), index,
+                            std::ref(start), std::cref(may_stop_), std::ref(finished_), std::ref(reports_[index]));
     }
   }
 
@@ -150,6 +159,7 @@ class ZoneThreads : public varnel_test::fresh_library {
 
  private:
   std::atomic<unsigned> finished_{0};
+  zone_maker make_;
   std::vector<thread_report> reports_;
   std::vector<std::thread> threads_;
 };
@@ -163,6 +173,24 @@ TEST_F(ZoneThreads, EveryThreadGetsTheSingleThreadedAnswers) {
 
   std::latch start(thread_count);
   start_threads(shared, expected, start);
+  join_and_check(expected);
+}
+
+// A zone from a zone file: one shared table, its reference count moved by
+// every thread's copies while the others convert through it.
+TEST_F(ZoneThreads, AZoneFromAFileSharesItsTableBetweenThreads) {
+  const auto load = [] { return timelib::load_zone("Europe/Berlin", "/usr/share/zoneinfo"); };
+  const timelib::loaded_zone loaded = load();
+  ASSERT_TRUE(loaded.value) << loaded.problems.front().message;
+  const timelib::zone& shared = *loaded.value;
+  const std::vector<answers> expected = single_threaded_answers(shared);
+  expect_every_kind(expected);
+
+  std::latch start(thread_count);
+  start_threads(shared, expected, start, [load] {
+    const timelib::loaded_zone own = load();
+    return own.value ? *own.value : timelib::zone{};
+  });
   join_and_check(expected);
 }
 

@@ -51,11 +51,13 @@ std::int32_t correction_at(const transition_table& table, std::int64_t instant) 
   return found == table.leaps.begin() ? 0 : std::prev(found)->correction;
 }
 
+// `since` <= `instant`, but the two may lie the whole 64-bit range apart: the
+// distance saturates rather than wraps.
 daylight_state state_of(const transition_table& table, const period& holding, std::int64_t since,
                         std::int64_t instant) {
   if (!holding.daylight) return table.has_daylight_time ? daylight_state::standard : daylight_state::none;
-  return holding.window > 0 && instant - since < holding.window ? daylight_state::start_window
-                                                                : daylight_state::in_force;
+  return holding.window > 0 && saturating_sub(instant, since) < holding.window ? daylight_state::start_window
+                                                                               : daylight_state::in_force;
 }
 
 rule_reading footer_to_local(const transition_table& table, std::int64_t instant, abbreviation& name) {

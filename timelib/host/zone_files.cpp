@@ -41,34 +41,37 @@ std::string system_reason(int error) {
   return ::strerror_r(error, buffer, sizeof buffer);
 }
 
-// Why a file that was looked for gives no zone, in words a user can act on.
-problem refusal(const detail::file_reading& reading, std::string_view name, const std::string& path) {
+// Why a file that was looked for gives no zone, in words a user can act on;
+// at the name, which starts `name_at` bytes into what the caller gave.
+problem refusal(const detail::file_reading& reading, std::string_view name, std::size_t name_at,
+                const std::string& path) {
   const std::string file = quoted(path);
   switch (reading.verdict) {
     case detail::file_verdict::not_found:
-      return {0, name.size(), problem_code::zone_not_found, "there is no zone file " + file};
+      return {name_at, name.size(), problem_code::zone_not_found, "there is no zone file " + file};
     case detail::file_verdict::not_regular:
-      return {0, name.size(), problem_code::zone_not_regular_file,
+      return {name_at, name.size(), problem_code::zone_not_regular_file,
               file + " is not a regular file (a directory, a FIFO or a device), so it is not read"};
     case detail::file_verdict::too_large:
-      return {0, name.size(), problem_code::zone_file_too_large,
+      return {name_at, name.size(), problem_code::zone_file_too_large,
               file + " is larger than a zone file can be, so it is not read"};
     case detail::file_verdict::link_loops:
-      return {0, name.size(), problem_code::zone_link_loops, file + " is a symbolic link that loops"};
+      return {name_at, name.size(), problem_code::zone_link_loops, file + " is a symbolic link that loops"};
     case detail::file_verdict::unreadable:
     case detail::file_verdict::read:
       break;
   }
-  return {0, name.size(), problem_code::zone_unreadable, file + " can't be read: " + system_reason(reading.error)};
+  return {name_at, name.size(), problem_code::zone_unreadable,
+          file + " can't be read: " + system_reason(reading.error)};
 }
 
-loaded_zone load_file(std::string path, std::string_view name, std::size_t limit) {
+loaded_zone load_file(std::string path, std::string_view name, std::size_t name_at, std::size_t limit) {
   loaded_zone loaded;
   loaded.path = std::move(path);
   std::string bytes;
   const detail::file_reading reading = detail::read_regular_file(loaded.path, limit, bytes);
   if (reading.verdict != detail::file_verdict::read) {
-    loaded.problems.push_back(refusal(reading, name, loaded.path));
+    loaded.problems.push_back(refusal(reading, name, name_at, loaded.path));
     return loaded;
   }
   zone value;
@@ -79,21 +82,23 @@ loaded_zone load_file(std::string path, std::string_view name, std::size_t limit
 }  // namespace
 
 loaded_zone load_zone(std::string_view name, std::string_view directory) {
-  if (!name.empty() && name.front() == ':') name.remove_prefix(1);
+  // A refusal points at the name as the caller gave it, colon and all.
+  const std::size_t name_at = !name.empty() && name.front() == ':' ? 1 : 0;
+  name.remove_prefix(name_at);
   if (name.empty()) {
     loaded_zone loaded;
-    loaded.problems.push_back({0, 0, problem_code::zone_name_empty, "an empty name names no zone"});
+    loaded.problems.push_back({name_at, 0, problem_code::zone_name_empty, "an empty name names no zone"});
     return loaded;
   }
-  if (name.front() == '/') return load_file(std::string(name), name, zone_file_limit);
+  if (name.front() == '/') return load_file(std::string(name), name, name_at, zone_file_limit);
   if (climbs_out(name)) {
     loaded_zone loaded;
-    loaded.problems.push_back({0, name.size(), problem_code::zone_name_climbs_out,
+    loaded.problems.push_back({name_at, name.size(), problem_code::zone_name_climbs_out,
                                "the zone name " + quoted(name) + " leads out of the zone directory " +
                                    quoted(directory) + " with \"..\", so it is not looked up"});
     return loaded;
   }
-  return load_file(std::string(directory) + "/" + std::string(name), name, zone_file_limit);
+  return load_file(std::string(directory) + "/" + std::string(name), name, name_at, zone_file_limit);
 }
 
 loaded_zone load_zone(std::string_view name) {
@@ -104,7 +109,7 @@ loaded_zone load_zone(std::string_view name) {
 
 loaded_zone load_machine_zone() {
   const std::string_view path = detail::machine_zone_path;
-  return load_file(std::string(path), path, machine_zone_file_limit);
+  return load_file(std::string(path), path, 0, machine_zone_file_limit);
 }
 
 }  // namespace timelib

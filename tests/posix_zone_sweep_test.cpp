@@ -1,0 +1,268 @@
+// SPDX-License-Identifier: MIT
+// POSIX TZ strings read by parse_posix_zone() against the C library's own
+// reading of the same string: every closing TZ string of the machine's zone
+// files, and the shapes that are easy to get wrong (quoted names, negative
+// daylight time, change times before midnight and past a day, the three
+// forms of a date, the rule a string without one takes, daylight time all
+// year). From 1970 to 2400, the offset, the daylight flag and the name one
+// second before, at and after every transition, at points between each two,
+// and at random instants; the walks forward and back find the same
+// transitions.
+//
+// The C library is pointed at an empty zone directory, so that it reads a
+// string such as "EST5EDT" as POSIX text and not as the zone file of that
+// name, and gives a string without a rule its own default rule,
+// M3.2.0,M11.1.0, instead of one from the file "posixrules".
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/c_library_zone.h"
+#include "tests/support/files.h"
+#include "tests/support/host_tz.h"
+#include "tests/support/zone_directory.h"
+#include "timelib/zone.h"
+
+namespace {
+
+using std::chrono::seconds;
+using std::chrono::sys_seconds;
+using varnel_test::agrees_with_c_library;
+
+constexpr std::int64_t year_start(int year) {
+  return std::chrono::sys_days{std::chrono::year{year} / 1 / 1}.time_since_epoch().count() * 86400;
+}
+
+constexpr std::int64_t sweep_from = year_start(1970);
+constexpr std::int64_t sweep_to = year_start(2400);
+constexpr int random_instants = 20000;
+
+sys_seconds at(std::int64_t t) {
+  return sys_seconds{seconds{t}};
+}
+std::int64_t count(sys_seconds t) {
+  return t.time_since_epoch().count();
+}
+
+// TZDIR set to an empty directory for as long as it lives.
+class scoped_empty_zone_directory {
+ public:
+  scoped_empty_zone_directory() {
+    if (const char* previous = getenv("TZDIR")) previous_ = previous;
+    char pattern[] = "/tmp/varnel-no-zones-XXXXXX";
+    directory_ = mkdtemp(pattern) != nullptr ? pattern : "/nonexistent";
+    setenv("TZDIR", directory_.c_str(), 1);
+  }
+  ~scoped_empty_zone_directory() {
+    if (previous_) {
+      setenv("TZDIR", previous_->c_str(), 1);
+    } else {
+      unsetenv("TZDIR");
+    }
+    std::error_code ignored;
+    std::filesystem::remove(directory_, ignored);
+  }
+  scoped_empty_zone_directory(const scoped_empty_zone_directory&) = delete;
+  scoped_empty_zone_directory& operator=(const scoped_empty_zone_directory&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+  std::string directory_;
+};
+
+// The closing TZ string of every zone file, each once.
+std::vector<std::string> every_footer() {
+  std::set<std::string> footers;
+  for (const std::string& name : varnel_test::zone_names(false)) {
+    const std::string bytes = varnel_test::read_file(std::string(varnel_test::zone_directory) + "/" + name);
+    if (bytes.size() < 2 || bytes.back() != '\n') continue;
+    const std::size_t begin = bytes.rfind('\n', bytes.size() - 2);
+    if (begin == std::string::npos || begin + 2 == bytes.size()) continue;  // empty: nothing to read
+    footers.insert(bytes.substr(begin + 1, bytes.size() - begin - 2));
+  }
+  return {footers.begin(), footers.end()};
+}
+
+std::uint64_t seed_of(const std::string& text) {
+  std::uint64_t hash = 14695981039346656037u;  // FNV-1a, so a failure repeats on any machine
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  return hash;
+}
+
+struct sweep_counts {
+  std::size_t strings = 0;
+  std::size_t transitions = 0;
+  std::size_t instants = 0;
+};
+
+// The whole sweep of one string; a string with daylight time has at least
+// `fewest_transitions` in the years swept.
+void sweep_string(const std::string& text, std::size_t fewest_transitions, sweep_counts& counts) {
+  SCOPED_TRACE(text);
+  const timelib::parsed_zone parsed = timelib::parse_posix_zone(text);
+  ASSERT_TRUE(parsed.problems.empty()) << parsed.problems.front().message;
+  ASSERT_EQ(parsed.value.kind(), timelib::zone_kind::posix);
+  const timelib::zone& zone = parsed.value;
+  const scoped_empty_zone_directory no_zone_files;
+  const varnel_test::scoped_host_tz tz(text.c_str());
+
+  std::vector<timelib::transition> forward;
+  for (auto next = zone.next_transition(at(sweep_from)); next && count(next->at) < sweep_to;
+       next = zone.next_transition(next->at)) {
+    forward.push_back(*next);
+  }
+  std::vector<timelib::transition> backward;
+  for (auto previous = zone.previous_transition(at(sweep_to - 1)); previous && count(previous->at) > sweep_from;
+       previous = zone.previous_transition(previous->at - seconds{1})) {
+    backward.push_back(*previous);
+  }
+  std::reverse(backward.begin(), backward.end());
+  ASSERT_TRUE(forward == backward) << forward.size() << " transitions walking forward, " << backward.size()
+                                   << " walking back";
+  if (zone.has_daylight_time()) {
+    EXPECT_GE(forward.size(), fewest_transitions);
+  }
+
+  std::int64_t previous = sweep_from;
+  std::size_t instants = 0;
+  for (const timelib::transition& change : forward) {
+    const std::int64_t t = count(change.at);
+    for (const std::int64_t instant : {t - 1, t, t + 1}) ASSERT_TRUE(agrees_with_c_library(zone, instant));
+    // Between two transitions nothing changes: a quarter, half and three
+    // quarters of the way, so a pair of changes the walk missed shows.
+    for (const std::int64_t part : {1, 2, 3}) {
+      ASSERT_TRUE(agrees_with_c_library(zone, previous + (t - previous) / 4 * part));
+    }
+    previous = t;
+    instants += 6;
+  }
+  std::mt19937_64 random(seed_of(text));
+  std::uniform_int_distribution<std::int64_t> any_instant(sweep_from, sweep_to);
+  for (int i = 0; i < random_instants; ++i) ASSERT_TRUE(agrees_with_c_library(zone, any_instant(random)));
+
+  ++counts.strings;
+  counts.transitions += forward.size();
+  counts.instants += instants + random_instants;
+}
+
+// Two changes a year for 430 years, a few perhaps merged where a rule's
+// dates meet.
+constexpr std::size_t yearly_changes = 2 * 430 - 4;
+
+TEST(PosixFooters, EveryClosingStringOfTheZoneFilesAgreesWithTheCLibrary) {
+  const std::vector<std::string> footers = every_footer();
+  ASSERT_GT(footers.size(), 50u);
+  sweep_counts counts;
+  for (const std::string& footer : footers) sweep_string(footer, yearly_changes, counts);
+  std::printf("%zu closing strings, %zu transitions from 1970 to 2400, %zu instants\n", counts.strings,
+              counts.transitions, counts.instants);
+}
+
+struct hard_case {
+  const char* label;
+  const char* text;
+};
+void PrintTo(const hard_case& c, std::ostream* out) {
+  *out << c.text;
+}
+
+const hard_case hard_cases[] = {
+    {"quoted_names_half_hour", "<+0330>-3:30"},
+    {"quoted_names_without_daylight_time", "<-03>3"},
+    {"quoted_names_with_rule", "<-03>3<-02>,M3.2.0,M11.1.0"},
+    {"negative_daylight_time", "IST-1GMT0,M10.5.0,M3.5.0/1"},
+    {"change_an_hour_before_midnight", "<-02>2<-01>,M3.5.0/-1,M10.5.0/0"},
+    {"change_past_a_day", "EET-2EEST,M3.4.4/26,M10.5.5/1"},
+    {"changes_days_away", "AAA3BBB,M3.2.0/167,M11.1.0/-167"},
+    {"julian_day_60", "<-03>3<-02>,J60,J300"},
+    {"zero_based_day_59", "<-03>3<-02>,59,300/3"},
+    {"zero_based_day_365", "<+05>-5<+06>,100,365/1"},
+    {"julian_first_and_last", "AAA4BBB,J1/12,J365/12"},
+    {"offsets_to_the_second", "<-005328>0:53:28<+000632>-0:06:32,M3.5.0/1:30:15,M10.5.0/2:45:59"},
+    {"daylight_offset_given", "NZST-12NZDT-13:45,M9.5.0,M4.1.0/3"},
+    {"two_hours_of_daylight_time", "<+00>0<+02>-2,M3.5.0/1,M10.5.0/3"},
+    {"no_rule_takes_the_us_rule", "EST5EDT"},
+    {"no_rule_east", "<+01>-1<+02>"},
+    {"weekday_6_last_week", "<-04>4<-03>,M9.1.6/24,M4.1.6/24"},
+    {"widest_offsets_east", "<+2459>-24:59:59"},
+    {"widest_offsets_west", "<-2459>24:59:59"},
+};
+
+class PosixHardCases : public ::testing::TestWithParam<hard_case> {};
+
+TEST_P(PosixHardCases, AgreeWithTheCLibrary) {
+  sweep_counts counts;
+  sweep_string(GetParam().text, yearly_changes, counts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, PosixHardCases, ::testing::ValuesIn(hard_cases),
+                         [](const ::testing::TestParamInfo<hard_case>& c) { return std::string(c.param.label); });
+
+// Daylight time all year, as zic writes it: from 00:00 on 1 January to 25:00
+// on 31 December, which on the daylight-time clock is 00:00 of the next 1
+// January in standard time. The library, as the IANA tz code and POSIX.1-2024
+// read the rule, keeps daylight time all along. The C library decides a
+// rule by the universal-time year of the instant, so where an instant's
+// universal-time year is not the year of its local standard time (the first
+// hours of each year west of Greenwich, the last hours east of it) it finds
+// the year's daylight time not yet begun, or over, and shows standard time.
+// It must differ there, and only there.
+class PosixDaylightAllYear : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PosixDaylightAllYear, TheCLibraryDiffersOnlyWhereTheUniversalYearIsNotTheLocalOne) {
+  const timelib::parsed_zone parsed = timelib::parse_posix_zone(GetParam());
+  ASSERT_TRUE(parsed.problems.empty());
+  const timelib::zone& zone = parsed.value;
+  EXPECT_FALSE(zone.next_transition(at(sweep_from)));
+  EXPECT_FALSE(zone.previous_transition(at(sweep_to)));
+  const std::int64_t standard = zone.standard_offset().count();
+  const std::int64_t daylight = zone.posix()->daylight_offset;
+  const scoped_empty_zone_directory no_zone_files;
+  const varnel_test::scoped_host_tz tz(GetParam());
+
+  const auto year_of = [](std::int64_t t) {
+    return static_cast<int>(std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(at(t))}.year());
+  };
+  const auto check = [&](std::int64_t instant) -> ::testing::AssertionResult {
+    const timelib::local_time_info ours = zone.to_local(at(instant));
+    if (ours.offset.count() != daylight || !timelib::is_daylight(ours.state) ||
+        ours.name.view() != zone.daylight_name()) {
+      return ::testing::AssertionFailure() << "the library leaves daylight time at " << instant;
+    }
+    if (year_of(instant) == year_of(instant + standard)) return agrees_with_c_library(zone, instant);
+    const std::optional<varnel_test::c_library_time> theirs = varnel_test::c_library_at(instant);
+    if (theirs && theirs->offset == standard && !theirs->daylight && theirs->name == zone.standard_name()) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the C library shows daylight time at " << instant
+                                         << ", where its year of universal time has not begun it";
+  };
+
+  // The edges of each year's stretch, and random instants.
+  for (int year = 1970; year < 2400; ++year) {
+    const std::int64_t start = year_start(year);
+    const std::int64_t edge = start - standard;  // where the local standard-time year turns
+    for (const std::int64_t instant : {start - 1, start, start + 1, edge - 1, edge, edge + 1}) {
+      if (instant < sweep_from) continue;
+      ASSERT_TRUE(check(instant));
+    }
+  }
+  std::mt19937_64 random(seed_of(GetParam()));
+  std::uniform_int_distribution<std::int64_t> any_instant(sweep_from, sweep_to);
+  for (int i = 0; i < random_instants; ++i) ASSERT_TRUE(check(any_instant(random)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, PosixDaylightAllYear,
+                         ::testing::Values("EST5EDT,0/0,J365/25", "<+03>-3<+04>,0/0,J365/25"));
+
+}  // namespace
