@@ -22,18 +22,21 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/varnel.1
 
 # The library and its public headers: the classic interface, the zone value
 # and what it is made of (daylight states, problem codes, the plain records
-# of rules, the words); timelib/internal.h and the headers of timelib/core/
-# and timelib/host/ stay behind. The installed include directory is given
+# of rules, the words, the calendar), and the rules fitted to a zone;
+# timelib/internal.h and the headers of timelib/core/ and timelib/host/ stay
+# behind. The installed include directory is given
 # here rather than next to the target's build-tree one: GNUInstallDirs is only
 # included now, after timelib/ has been read.
 install(TARGETS timelib EXPORT timelibTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES
+  ${PROJECT_SOURCE_DIR}/timelib/civil.h
   ${PROJECT_SOURCE_DIR}/timelib/daylight_state.h
   ${PROJECT_SOURCE_DIR}/timelib/describe.h
   ${PROJECT_SOURCE_DIR}/timelib/problem.h
   ${PROJECT_SOURCE_DIR}/timelib/problem_codes.h
+  ${PROJECT_SOURCE_DIR}/timelib/rule_fit.h
   ${PROJECT_SOURCE_DIR}/timelib/timelib.h
   ${PROJECT_SOURCE_DIR}/timelib/zone.h
   ${PROJECT_SOURCE_DIR}/timelib/zone_rules.h

@@ -71,8 +71,7 @@ TEST(FromEveryZone, IsExactExactlyWhereTheCLibraryAgrees) {
     ASSERT_TRUE(found.tz) << found.reason;
     const timelib::parsed_zone parsed = timelib::parse_zone(*found.tz);
     const varnel_test::scoped_host_tz tz((":" + path).c_str());
-    const std::set<std::int64_t> c_library =
-        varnel_test::years_c_library_differs(tzcheck::value_source(parsed.value), first_year, last_year);
+    const std::set<std::int64_t> c_library = varnel_test::years_c_library_differs(parsed.value, first_year, last_year);
     ASSERT_EQ(std::vector<std::int64_t>(c_library.begin(), c_library.end()), found.differs) << *found.tz;
     if (found.exact) {
       ++exact;

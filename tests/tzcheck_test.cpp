@@ -291,8 +291,7 @@ TEST_P(PosixAgainstCLibrary, DiffersInExactlyTheYearsItLists) {
   EXPECT_EQ(*found.posix, row.posix);
   EXPECT_EQ(found.exact, row.exact);
   const varnel_test::scoped_host_tz tz(found.posix->c_str());
-  const std::set<std::int64_t> c_library =
-      varnel_test::years_c_library_differs(tzcheck::value_source(parsed.value), 1970, 2037);
+  const std::set<std::int64_t> c_library = varnel_test::years_c_library_differs(parsed.value, 1970, 2037);
   EXPECT_EQ(std::vector<std::int64_t>(c_library.begin(), c_library.end()), found.differs);
 }
 
@@ -325,8 +324,7 @@ TEST_P(FromAgainstCLibrary, IsExactWhereTheCLibraryAgreesAndListsTheYearsWhereIt
   ASSERT_TRUE(found.tz) << found.reason;
   const timelib::parsed_zone parsed = timelib::parse_zone(*found.tz);
   const varnel_test::scoped_host_tz tz((":" + path).c_str());
-  const std::set<std::int64_t> c_library =
-      varnel_test::years_c_library_differs(tzcheck::value_source(parsed.value), 2026, 2037);
+  const std::set<std::int64_t> c_library = varnel_test::years_c_library_differs(parsed.value, 2026, 2037);
   EXPECT_EQ(std::vector<std::int64_t>(c_library.begin(), c_library.end()), found.differs) << *found.tz;
   EXPECT_EQ(found.exact, c_library.empty());
 }
