@@ -22,10 +22,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/varnel.1
 
 # The library and its public headers: the classic interface, the zone value
 # and what it is made of (daylight states, problem codes, the plain records
-# of rules, the words, the calendar), and the rules fitted to a zone;
-# timelib/internal.h and the headers of timelib/core/ and timelib/host/ stay
-# behind. The installed include directory is given
-# here rather than next to the target's build-tree one: GNUInstallDirs is only
+# of rules, the words, the calendar), the rules fitted to a zone and the
+# zone database; timelib/internal.h and the headers of timelib/core/ and
+# timelib/host/ stay behind. The installed include directory is given here
+# rather than next to the target's build-tree one: GNUInstallDirs is only
 # included now, after timelib/ has been read.
 install(TARGETS timelib EXPORT timelibTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
@@ -39,6 +39,7 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/timelib/rule_fit.h
   ${PROJECT_SOURCE_DIR}/timelib/timelib.h
   ${PROJECT_SOURCE_DIR}/timelib/zone.h
+  ${PROJECT_SOURCE_DIR}/timelib/zone_database.h
   ${PROJECT_SOURCE_DIR}/timelib/zone_rules.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/timelib COMPONENT Development)
 
