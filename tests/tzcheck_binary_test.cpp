@@ -392,6 +392,44 @@ TEST(Binary, FromRecommendsOnlyValuesItReadsWholeAndNamesTheYearsTheyHold) {
   }
 }
 
+// Whatever stands where a zone file is looked for, the refusal says why,
+// in a word a user can act on and a code, without waiting on it.
+TEST(Binary, EachRefusalOfAZoneFileSaysWhy) {
+  const scratch_directory directory;
+  const std::string fifo = directory.path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string sparse = directory.path("sparse");
+  fs::resize_file(directory.write("sparse", ""), std::uintmax_t{2} << 30);
+  fs::create_symlink("loop_b", directory.path("loop_a"));
+  fs::create_symlink("loop_a", directory.path("loop_b"));
+  struct row {
+    std::string zone;
+    const char* code;
+    const char* says;
+  };
+  const row rows[] = {
+      {fifo, "zone-not-regular-file", "is not a regular file"},
+      {directory.path(), "zone-not-regular-file", "is not a regular file"},
+      {"/dev/stdin", "zone-not-regular-file", "is not a regular file"},
+      {sparse, "zone-file-too-large", "is larger than a zone file can be"},
+      {directory.path("loop_a"), "zone-link-loops", "is a symbolic link that loops"},
+      {"/proc/self/mem", "zone-unreadable", "can't be read: "},
+      {directory.write("text", "Europe/Berlin\n"), "tzif-not-a-zone-file", "not a zone file"},
+      {"No/Such_Zone", "zone-not-found", "there is no zone file"},
+      {"../../etc/passwd", "zone-name-climbs-out", "leads out of the zone directory"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.zone);
+    const program_result text = run_tzcheck({"from", r.zone});
+    EXPECT_EQ(text.exit_status, 1);
+    EXPECT_NE(text.output.find(r.says), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find(std::string("[") + r.code + "]"), std::string::npos) << text.output;
+    const program_result json = run_tzcheck({"from", "--json", r.zone});
+    EXPECT_NE(json.output.find(std::string("\"code\": \"") + r.code + "\""), std::string::npos) << json.output;
+    EXPECT_NE(json.output.find("\"usable\": false"), std::string::npos);
+  }
+}
+
 // ---- convert ------------------------------------------------------------------------------
 
 TEST(Binary, ConvertStatesSkippedAndRepeatedTimesAndChoosesOneOnlyWhenAsked) {

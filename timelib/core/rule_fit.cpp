@@ -495,6 +495,14 @@ std::optional<rule_fit> fit_rules(const zone& reference, std::int64_t first_year
     candidates.push_back({std::move(*written), bound});
   };
   add(own_text(reference, grammar), span);
+  // The zone's own text, exact in every year, can't be beaten.
+  if (!candidates.empty()) {
+    std::vector<year_range> exact = years_in_agreement(reference, candidates.front().rule.value, first_year, last_year);
+    if (exact.size() == 1 && exact.front() == year_range{first_year, last_year}) {
+      written_rule& own = candidates.front().rule;
+      return rule_fit{std::move(own.value), std::move(own.text), std::move(exact), span, std::move(own.names)};
+    }
+  }
 
   const std::vector<year_shape> shapes = shapes_of(reference, first_year, last_year);
   std::vector<year_sides> sides;

@@ -38,19 +38,19 @@ constexpr option long_options[] = {
 
 constexpr std::array<subcommand_entry, 8> subcommand_table = {{
     {"check", subcommand::check, "[--json] [--posix] [ZONE]",
-     "explain the zone and hold it against the machine's zone and clock (the default)"},
+     "the zone explained, and held against the machine (the default)"},
     {"explain", subcommand::explain, "[--json] [--posix] [ZONE]", "every part of the zone in words, and its problems"},
     {"transitions", subcommand::transitions, "[--from YEAR] [--to YEAR] [--json] [--posix] [ZONE]",
-     "every change of time in the years (default: this year and the next)"},
+     "every change of time from --from to --to"},
     {"calendar", subcommand::calendar, "[--year YEAR] [--json] [--posix] [ZONE]",
-     "the year's months, with daylight time and the change days marked"},
+     "the year's months, daylight time and the change days marked"},
     {"posix", subcommand::posix, "[--from YEAR] [--to YEAR] [--json] [--posix] [ZONE]",
-     "the POSIX TZ string for the zone (default years: 1970 to 2037)"},
+     "the POSIX TZ string for the zone, and the years it is exact"},
     {"from", subcommand::from, "[--from YEAR] [--to YEAR] [--json] [--posix] ZONE | --all [--csv | --json]",
-     "the value of this library's grammar for the zone, or for every zone (default years: this year to 2037)"},
+     "this library's value for the zone, or for --all zones"},
     {"convert", subcommand::convert, "[--earliest | --latest] [--json] [--posix] TIME ZONE [TO-ZONE]",
      "a time from one zone to another, or to universal time"},
-    {"help", subcommand::help, "[SUBCOMMAND | json | codes]", "this help, a subcommand's, or the JSON's words"},
+    {"help", subcommand::help, "[SUBCOMMAND | json | codes]", "this help, a subcommand's, or the output's words"},
 }};
 
 // A year from 1 to 9999, in decimal digits only.

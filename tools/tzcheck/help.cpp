@@ -103,8 +103,8 @@ std::string overview_help() {
 
 std::string subcommand_help(subcommand command) {
   const subcommand_entry& entry = entry_of(command);
-  std::string text = "Usage: tzcheck " + std::string(entry.name) + " " + std::string(entry.synopsis) + "\n\n" +
-                     std::string(entry.summary) + ".\n\n" + details(command);
+  std::string text =
+      "Usage: tzcheck " + std::string(entry.name) + " " + std::string(entry.synopsis) + "\n\n" + details(command);
   if (command != subcommand::help) text += "\n" + std::string(zone_rule);
   return text;
 }
