@@ -33,11 +33,16 @@ int main() {
                 static_cast<long long>(local.time.time_since_epoch().count()));
     return 1;
   }
+  // A POSIX-style name of four letters: the rule is dropped at the "T".
   const timelib::parsed_zone malformed = timelib::parse_zone("CET-1CEST");
-  if (malformed.problems.size() != 1) {
-    std::printf("\"CET-1CEST\" gave %zu problems, expected 1\n", malformed.problems.size());
+  const timelib::problem* dropped = nullptr;
+  for (const timelib::problem& problem : malformed.problems) {
+    if (problem.code == timelib::problem_code::rule_field_missing) dropped = &problem;
+  }
+  if (dropped == nullptr || dropped->offset != 8) {
+    std::printf("\"CET-1CEST\" gave %zu problems, none that drops the rule at byte 8\n", malformed.problems.size());
     return 1;
   }
-  std::printf("\"CET-1CEST\": %s\n", malformed.problems.front().message.c_str());
+  std::printf("\"CET-1CEST\": %s\n", dropped->message.c_str());
   return 0;
 }
