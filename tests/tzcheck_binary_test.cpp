@@ -624,15 +624,21 @@ TEST_F(MachineZone, NamesFromTheMachineAreEscapedInTextAndJson) {
   EXPECT_TRUE(reports.check());
 }
 
-// Without a mount table, a zone mounted over the file the link names is
-// named by its bytes, never by the link the mount hides.
+// Without a mount table (one that can't be read, or one past 1 MiB), a
+// zone mounted over the file the link names is named by its bytes, never
+// by the link the mount hides. The table is the process's own
+// (/proc/$$/mountinfo of the shell that becomes tzcheck).
 TEST_F(MachineZone, WithoutAMountTableTheZoneIsNamedByItsBytesNotTheHiddenLink) {
-  const program_result run =
-      run_in_namespace("mount --bind \"$0\" /etc/localtime && umount -l /proc", "/usr/share/zoneinfo/Asia/Tokyo",
-                       TZCHECK_BINARY, {"--json", "JST-9"}, environment_for({}));
-  EXPECT_EQ(run.exit_status, 0) << run.output << run.errors;
-  EXPECT_NE(run.output.find("\"name\": \"Asia/Tokyo\""), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("\"naming\": \"bytes\""), std::string::npos) << run.output;
+  const std::string huge = directory.write("huge", std::string(2 * 1024 * 1024, 'x'));
+  for (const std::string& table : {std::string("/dev/null"), huge}) {
+    SCOPED_TRACE(table);
+    const program_result run = run_in_namespace(
+        "mount --bind /usr/share/zoneinfo/Asia/Tokyo /etc/localtime && mount --bind \"$0\" /proc/$$/mountinfo", table,
+        TZCHECK_BINARY, {"--json", "JST-9"}, environment_for({}));
+    EXPECT_EQ(run.exit_status, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find("\"name\": \"Asia/Tokyo\""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\"naming\": \"bytes\""), std::string::npos) << run.output;
+  }
 }
 
 // varnel's clock and tzcheck's check read the machine's zone with the one
