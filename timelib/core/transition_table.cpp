@@ -54,8 +54,11 @@ std::int32_t correction_at(const transition_table& table, std::int64_t instant) 
 daylight_state state_of(const transition_table& table, const period& holding, std::int64_t since,
                         std::int64_t instant) {
   if (!holding.daylight) return table.has_daylight_time ? daylight_state::standard : daylight_state::none;
-  return holding.window > 0 && instant - since < holding.window ? daylight_state::start_window
-                                                                : daylight_state::in_force;
+  // since <= instant, but a file's times may lie far apart at either end
+  // of the range: their distance is taken without a signed overflow.
+  const std::uint64_t elapsed = static_cast<std::uint64_t>(instant) - static_cast<std::uint64_t>(since);
+  return holding.window > 0 && elapsed < static_cast<std::uint64_t>(holding.window) ? daylight_state::start_window
+                                                                                    : daylight_state::in_force;
 }
 
 rule_reading footer_to_local(const transition_table& table, std::int64_t instant, abbreviation& name) {
