@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -764,15 +765,26 @@ TEST(Terminal, TheCalendarIsColouredOnATerminalAndMarkedUnderNoColor) {
 // A run of some seconds shows how far it is on a terminal, and clears the
 // line when done; in a pipe standard error stays empty.
 TEST(Terminal, ALongRunShowsProgressOnATerminalOnly) {
-  // A hundred zones over ten thousand years: some seconds.
+  if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 is not installed";
+  // Zone files of 100,000 leap records and transitions each, over ten
+  // thousand years: some seconds.
   const scratch_directory directory;
-  const timelib::zone_listing listing = timelib::list_zones("/usr/share/zoneinfo");
-  for (std::size_t i = 0; i < listing.entries.size() && i < 100; ++i) {
-    const std::string name = listing.entries[i].name;
-    fs::create_directories(fs::path(directory.path(name)).parent_path());
-    fs::copy_file("/usr/share/zoneinfo/" + name, directory.path(name));
-  }
+  fs::create_directories(directory.path("Leap"));
+  const program_result made = run_program("/usr/bin/python3", {TZCHECK_LEAP_ZONE, directory.path("Leap/A")},
+                                          {"PATH=/usr/bin:/bin"}, standard_output_kind::pipe);
+  ASSERT_EQ(made.exit_status, 0) << made.errors;
   const std::string tzdir = "TZDIR=" + directory.path();
+  // As many copies as make the run last some three seconds, however fast
+  // this build is: the first, timed alone.
+  const auto started = std::chrono::steady_clock::now();
+  const program_result one = run_program(TZCHECK_BINARY, {"from", "--all", "--from", "1", "--to", "9999", "--csv"},
+                                         environment_for({}, summer_noon, {tzdir}), standard_output_kind::pipe);
+  ASSERT_EQ(one.exit_status, 0) << one.errors;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const int copies = std::clamp(static_cast<int>(3.0 / std::max(seconds, 0.01)) + 1, 3, 60);
+  for (int copy = 1; copy < copies; ++copy) {
+    fs::copy_file(directory.path("Leap/A"), directory.path("Leap/" + std::to_string(copy)));
+  }
   const std::string command =
       "env " + tzdir + " " + std::string(TZCHECK_BINARY) + " from --all --from 1 --to 9999 >/dev/null; echo finished";
   const std::optional<terminal_screen> screen = in_terminal(command, "finished");
@@ -789,7 +801,7 @@ TEST(Terminal, ALongRunShowsProgressOnATerminalOnly) {
                                           environment_for({}, summer_noon, {tzdir}), standard_output_kind::pipe);
   EXPECT_EQ(pipe.exit_status, 0);
   EXPECT_EQ(pipe.errors, "");
-  EXPECT_NE(pipe.output.find("\r\n" + listing.entries[99].name + ","), std::string::npos);
+  EXPECT_NE(pipe.output.find("\r\nLeap/" + std::to_string(copies - 1) + ","), std::string::npos) << pipe.output;
 }
 
 // The name of a link target that would retitle and clear a terminal is
