@@ -127,7 +127,9 @@ struct machine_places {
   std::string table() const { return (root.path() / "mountinfo").string(); }
   std::string directory() const { return (root.path() / "zoneinfo").string(); }
   machine_places() {
-    for (const char* name : {"Europe/Berlin", "Asia/Tokyo", "Etc/UTC"}) {
+    // Not Etc/UTC: a run may have another zone bound over /etc/localtime,
+    // which lands on that file.
+    for (const char* name : {"Europe/Berlin", "Asia/Tokyo", "Etc/GMT"}) {
       root.write(std::string("zoneinfo/") + name, varnel_test::read_file(system_directory + "/" + name));
     }
     root.write("zoneinfo/Japan", varnel_test::read_file(system_directory + "/Asia/Tokyo"));
@@ -154,9 +156,9 @@ TEST(NameMachineZone, ALinkNamesItsTargetWhenNoMountCoversIt) {
 
 TEST(NameMachineZone, AMountInTheTableNamesWhatWasMountedNotTheLink) {
   const machine_places places;
-  fs::create_symlink(places.directory() + "/Etc/UTC", places.localtime());
+  fs::create_symlink(places.directory() + "/Etc/GMT", places.localtime());
   // A mount over the link lands on the file the link points to.
-  const std::string point = places.directory() + "/Etc/UTC";
+  const std::string point = places.directory() + "/Etc/GMT";
   places.root.write("mountinfo",
                     "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
                     "66 22 8:1 /usr/share/zoneinfo/Asia/Tokyo " +

@@ -303,8 +303,10 @@ INSTANTIATE_TEST_SUITE_P(
                      nullptr},
         reading_case{
             "value_and_another_zone_file", "CET", false, source::tz, true, {{source::zone_name, false}}, nullptr},
+        // Not UTC: a run may have another zone bound over /etc/localtime,
+        // which lands on the file it links to, Etc/UTC.
         reading_case{
-            "value_and_the_same_zone_file", "UTC", false, source::tz, true, {{source::zone_name, true}}, nullptr},
+            "value_and_the_same_zone_file", "GMT", false, source::tz, true, {{source::zone_name, true}}, nullptr},
         reading_case{"value_and_the_same_posix", "JST-9", false, source::tz, true, {{source::posix, true}}, nullptr},
         reading_case{"german", german, false, source::tz, true, {}, nullptr},
         // The zone file's closing rule is the same as the POSIX reading.
