@@ -138,8 +138,7 @@ void all_zones_json(const all_zones_result& result, json_writer& json) {
     write_year_runs(field::posix_exact_years, posix ? row.posix->exact : std::vector<timelib::year_range>{}, json);
     json.key(field::problems);
     json.begin_array();
-    for (const timelib::problem& problem : row.problems)
-      write_problem(problem, problem.code < timelib::problem_code::zone_name_empty, json);
+    for (const timelib::problem& problem : row.problems) write_problem(problem, counts_in_file(problem.code), json);
     json.end_array();
     json.end_object();
   }

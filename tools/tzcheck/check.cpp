@@ -283,7 +283,7 @@ void check_json(const check_result& result, json_writer& json) {
   json.key(field::problems);
   json.begin_array();
   for (const timelib::problem& problem : machine.loaded.problems) {
-    write_problem(problem, problem.code < timelib::problem_code::zone_name_empty, json);
+    write_problem(problem, counts_in_file(problem.code), json);
   }
   json.end_array();
   json.string_or_null_field(field::footer, machine.loaded.value ? machine.loaded.value->posix_text() : std::nullopt);

@@ -22,12 +22,9 @@ bool same_local_time(const timelib::zone& a, const timelib::zone& b, comparison_
   return agree.size() == 1 && agree.front().first == years.first && agree.front().last == years.last;
 }
 
-std::vector<found_problem> in_text(const std::vector<timelib::problem>& problems, std::size_t shift = 0) {
+std::vector<found_problem> in_text(const std::vector<timelib::problem>& problems) {
   std::vector<found_problem> found;
-  for (timelib::problem problem : problems) {
-    problem.offset += shift;
-    found.push_back({std::move(problem), false});
-  }
+  for (const timelib::problem& problem : problems) found.push_back({problem, false});
   return found;
 }
 
@@ -43,7 +40,7 @@ zone_reading zone_file_reading(const std::string& text, timelib::loaded_zone loa
   const std::size_t colon = text.size() - name.size();
   for (timelib::problem& problem : loaded.problems) {
     // A flaw of the file counts in the file; a refusal, in the name.
-    const bool in_file = problem.code < timelib::problem_code::zone_name_empty;
+    const bool in_file = counts_in_file(problem.code);
     if (!in_file) problem.offset += colon;
     reading.problems.push_back({std::move(problem), in_file});
   }
@@ -56,7 +53,7 @@ bool refused(const timelib::loaded_zone& loaded) {
   return std::any_of(loaded.problems.begin(), loaded.problems.end(), [](const timelib::problem& problem) {
     using enum timelib::problem_code;
     return problem.code == zone_not_regular_file || problem.code == zone_file_too_large ||
-           problem.code == zone_link_loops || problem.code < zone_name_empty;
+           problem.code == zone_link_loops || counts_in_file(problem.code);
   });
 }
 

@@ -33,6 +33,12 @@
 
 namespace tzcheck {
 
+// Whether a problem of a zone file's reading is a flaw of the file (its
+// offset counts in the file) rather than a refusal of the name.
+constexpr bool counts_in_file(timelib::problem_code code) {
+  return code >= timelib::problem_code::tzif_not_a_zone_file && code <= timelib::problem_code::tzif_footer_unreadable;
+}
+
 // A problem, and whether its offset counts in the text or in a zone file.
 struct found_problem {
   timelib::problem problem;
