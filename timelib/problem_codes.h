@@ -66,6 +66,8 @@
   X(zone_not_regular_file, "zone-not-regular-file", "not a regular file")                                            \
   X(zone_file_too_large, "zone-file-too-large", "the file is larger than a zone file can be")                        \
   X(zone_unreadable, "zone-unreadable", "the file can't be read")                                                    \
-  X(zone_link_loops, "zone-link-loops", "symbolic links that loop")
+  X(zone_link_loops, "zone-link-loops", "symbolic links that loop")                                                  \
+  /* this library's TZ grammar, found later */                                                                       \
+  X(rule_field_empty, "rule-field-empty", "a comma without a number after it reads as 0")
 
 #endif

@@ -101,6 +101,11 @@ std::string rule_dropped_message(const problem_report& report, const message_con
   const std::string field = field_name(field_of(report));
   switch (report.code) {
     case problem_code::rule_field_missing:
+      // A comma stood there, with no digits after it.
+      if (report.other == 1) {
+        if (report.length == 0) return "the rule is dropped: the " + field + " is empty" + kept;
+        return "the rule is dropped at " + at + ", where the " + field + " was expected" + kept;
+      }
       if (report.offset >= context.text.size()) {
         return "the rule is dropped at the end of the value, where a comma and the " + field + " were expected" + kept;
       }
@@ -195,6 +200,9 @@ std::string message_for(const problem_report& report, const message_context& con
     case problem_code::rule_field_out_of_range:
     case problem_code::text_after_shift:
       return rule_dropped_message(report, context);
+    case problem_code::rule_field_empty:
+      return "the " + std::string(field_name(field_of(report))) +
+             (report.length == 0 ? " is empty" : " " + bytes + " has no digits") + ": it reads as 0";
     case problem_code::day_past_month_end:
       return day_past_month_end_message(report);
     case problem_code::sign_likely_east: {

@@ -201,6 +201,14 @@ constexpr rule_field all_fields[] = {
     rule_field::end_day,     rule_field::end_time,   rule_field::shift,
 };
 
+// Where a comma stands with no number after it: a lone sign, the byte that
+// stands in the number's place, or nothing (0 bytes) before the next comma
+// or at the end.
+std::size_t missing_number_length(std::string_view text, const number_reading& number) {
+  if (number.end != number.value_begin) return number.end - number.value_begin;
+  return number.end < text.size() && text[number.end] != ',' ? 1 : 0;
+}
+
 // rule = ,sm,sw,sd,st,em,ew,ed,et,shift <end of value>
 // The numbers are read into a record of their own and tested one by one; the
 // first failing test drops the whole rule.
@@ -215,19 +223,30 @@ bool read_rule(std::string_view text, std::size_t at, rule_reading& rule, const 
       problems.report(problem_code::rule_field_missing, cursor, cursor < text.size() ? 1 : 0, 0, 0, part_of(field));
       return false;
     }
-    if (number.value < test.low || number.value > test.high) {
+    const bool in_range = number.value >= test.low && number.value <= test.high;
+    // A comma with no digits after it reads as 0. Where 0 passes the test
+    // the rule goes on, but the empty field is named, as every later
+    // message depends on it; where it fails, the number is missing there.
+    if (number.present && number.digits_begin == number.end) {
+      if (in_range) {
+        problems.report(problem_code::rule_field_empty, number.value_begin, number.end - number.value_begin, 0, 0,
+                        part_of(field));
+      } else {
+        problems.report(problem_code::rule_field_missing, number.value_begin, missing_number_length(text, number), 0, 1,
+                        part_of(field));
+        return false;
+      }
+    }
+    if (!in_range) {
       if (!number.present) {
         problems.report(problem_code::rule_field_missing, cursor, cursor < text.size() ? 1 : 0, 0, 0, part_of(field));
       } else {
-        // A comma alone reads as 0: point at the comma then.
-        const bool empty = number.value_begin == number.end;
-        const std::size_t begin = empty ? cursor : number.value_begin;
         // A day's range depends on its week, which goes with the report.
         const std::int32_t week = field == rule_field::start_day ? rule.start.week
                                   : field == rule_field::end_day ? rule.end.week
                                                                  : 0;
-        problems.report(problem_code::rule_field_out_of_range, begin, empty ? 1 : number.end - begin, number.value,
-                        week, part_of(field));
+        problems.report(problem_code::rule_field_out_of_range, number.value_begin, number.end - number.value_begin,
+                        number.value, week, part_of(field));
       }
       return false;
     }

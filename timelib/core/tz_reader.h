@@ -70,7 +70,8 @@ enum class rule_field : std::uint8_t {
 //   signs_differ, offset_beyond_a_day  value: the offset's minutes west
 //   seconds_rounded            value: seconds west; other: minutes west
 //   sign_likely_east           value: seconds west
-//   rule_field_missing         part: the field
+//   rule_field_missing         part: the field; other: 1 when a comma stood there, without digits
+//   rule_field_empty           part: the field
 //   rule_field_out_of_range    part: the field; value: the number; other: for a day, its week
 //   day_past_month_end         part: start_day or end_day; value: the day; other: the month
 //   time_too_small             part: the field; value: the number

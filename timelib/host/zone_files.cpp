@@ -2,7 +2,6 @@
 // Zones found by name in the zone directory, and the machine's own zone,
 // with the reason whenever there is none.
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -12,12 +11,11 @@
 #include "timelib/host/file_reader.h"
 #include "timelib/host/tzif_zone.h"
 #include "timelib/zone.h"
+#include "timelib/zone_database.h"
 
 namespace timelib {
 
 namespace {
-
-constexpr std::string_view default_zone_directory = "/usr/share/zoneinfo";
 
 std::string quoted(std::string_view bytes) {
   return '"' + shown_bytes(bytes) + '"';
@@ -102,9 +100,7 @@ loaded_zone load_zone(std::string_view name, std::string_view directory) {
 }
 
 loaded_zone load_zone(std::string_view name) {
-  const char* const directory = std::getenv("TZDIR");
-  return load_zone(name,
-                   directory != nullptr && directory[0] != '\0' ? std::string_view(directory) : default_zone_directory);
+  return load_zone(name, zone_directory());
 }
 
 loaded_zone load_machine_zone() {

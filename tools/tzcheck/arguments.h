@@ -1,28 +1,45 @@
 // SPDX-License-Identifier: MIT
-// The command line: a subcommand, options and one operand, read with
+// The command line: a subcommand, options and operands, read with
 // getopt_long. Options may come before or after the operands; "--" ends
-// them, for a TZ value that starts with "-".
+// them, for an operand that starts with "-".
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "timelib/zone_rules.h"
 
 namespace tzcheck {
 
-enum class subcommand { check, explain, transitions, calendar, posix, from };
+enum class subcommand { check, explain, transitions, calendar, posix, from, convert, help };
+
+// The subcommands, in the order the help lists them.
+struct subcommand_entry {
+  std::string_view name;
+  subcommand command;
+  std::string_view synopsis;  // what follows "tzcheck NAME"
+  std::string_view summary;   // one line
+};
+std::span<const subcommand_entry> subcommands();
+const subcommand_entry& entry_of(subcommand command);
 
 struct command_line {
   subcommand command = subcommand::check;
   bool json = false;
+  bool csv = false;    // from --all
+  bool all = false;    // from
+  bool posix = false;  // read the operand as a POSIX TZ string
   bool help = false;
   bool version = false;
+  std::optional<timelib::choose> choice;  // convert: --earliest or --latest
   std::optional<std::int64_t> from_year;  // [1, 9999]
   std::optional<std::int64_t> to_year;    // [1, 9999]
   std::optional<std::int64_t> year;       // [1, 9999]
-  // The TZ value, or for `from` the zone; none when left out.
-  std::optional<std::string> operand;
+  std::vector<std::string> operands;      // after the subcommand's name
 };
 
 struct parsed_arguments {
@@ -34,13 +51,17 @@ struct parsed_arguments {
 // process: getopt_long's state is reset first.
 parsed_arguments parse_arguments(const std::vector<std::string>& arguments);
 
+// The subcommand a mistyped word likely meant: one or two letters off, or
+// the start of exactly one name; none for a word that means none.
+std::optional<std::string_view> likely_subcommand(std::string_view word);
+
 // The years a command covers: the options given, the defaults for the rest.
 // When only one end is given and the other's default lies on its wrong
 // side, the range is that one year.
-struct year_range {
+struct years {
   std::int64_t first;
   std::int64_t last;
 };
-year_range years_of(const command_line& line, year_range defaults);
+years years_of(const command_line& line, years defaults);
 
 }  // namespace tzcheck

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <array>
 
-#include "timelib/core/civil.h"
-#include "tools/tzcheck/words.h"
+#include "timelib/civil.h"
+#include "timelib/describe.h"
 
 namespace tzcheck {
 
@@ -69,7 +69,7 @@ std::array<std::string, weeks_shown + 2> month_rows(std::int64_t year, std::int3
                                                     const std::vector<day_kind>& days, bool colour,
                                                     std::array<std::size_t, weeks_shown + 2>& widths) {
   std::array<std::string, weeks_shown + 2> rows;
-  rows[0] = centred(month_names[month - 1], month_width - 1);
+  rows[0] = centred(std::string(timelib::month_name(month)), month_width - 1);
   rows[1] = "Su Mo Tu We Th Fr Sa";
   widths[0] = rows[0].size();
   widths[1] = rows[1].size();

@@ -140,12 +140,12 @@ void json_writer::end_array() {
   close(']');
 }
 
-void json_writer::key(std::string_view name) {
+void json_writer::key(field name) {
   level& current = levels_.back();
   if (!current.empty) text_ += ',';
   current.empty = false;
   new_line();
-  text_ += json_bytes(name);
+  text_ += json_bytes(name_of(name));
   text_ += ": ";
   after_key_ = true;
 }
@@ -170,23 +170,23 @@ void json_writer::null() {
   text_ += "null";
 }
 
-void json_writer::string_field(std::string_view name, std::string_view bytes) {
+void json_writer::string_field(field name, std::string_view bytes) {
   key(name);
   string(bytes);
 }
-void json_writer::number_field(std::string_view name, std::int64_t value) {
+void json_writer::number_field(field name, std::int64_t value) {
   key(name);
   number(value);
 }
-void json_writer::bool_field(std::string_view name, bool value) {
+void json_writer::bool_field(field name, bool value) {
   key(name);
   boolean(value);
 }
-void json_writer::null_field(std::string_view name) {
+void json_writer::null_field(field name) {
   key(name);
   null();
 }
-void json_writer::string_or_null_field(std::string_view name, const std::optional<std::string>& bytes) {
+void json_writer::string_or_null_field(field name, const std::optional<std::string>& bytes) {
   key(name);
   if (bytes) {
     string(*bytes);

@@ -12,10 +12,13 @@
 // each stray byte would be an unpaired surrogate that strict readers refuse
 // and others replace.
 //
+// Keys are the stable field names of tools/tzcheck/vocabulary.h and no
+// others, so the output can't use a name the documentation doesn't list.
+//
 //   json_writer json;
 //   json.begin_object();
-//   json.string_field("name", "CET");      // "name": "CET"
-//   json.string_field("name", "CE\xff");   // "name": [67, 69, 255]
+//   json.string_field(field::name, "CET");      // "name": "CET"
+//   json.string_field(field::name, "CE\xff");   // "name": [67, 69, 255]
 //   json.end_object();
 #pragma once
 
@@ -24,6 +27,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tools/tzcheck/vocabulary.h"
 
 namespace tzcheck {
 
@@ -35,18 +40,18 @@ class json_writer {
   void end_array();
 
   // In an object, each value comes after its key.
-  void key(std::string_view name);
+  void key(field name);
   void string(std::string_view bytes);
   void number(std::int64_t value);
   void boolean(bool value);
   void null();
 
-  void string_field(std::string_view name, std::string_view bytes);
-  void number_field(std::string_view name, std::int64_t value);
-  void bool_field(std::string_view name, bool value);
-  void null_field(std::string_view name);
+  void string_field(field name, std::string_view bytes);
+  void number_field(field name, std::int64_t value);
+  void bool_field(field name, bool value);
+  void null_field(field name);
   // The string when there is one, else null.
-  void string_or_null_field(std::string_view name, const std::optional<std::string>& bytes);
+  void string_or_null_field(field name, const std::optional<std::string>& bytes);
 
   // The text so far; once the outermost value is closed it ends with a line
   // feed.

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// tzcheck: explains a TZ value of timelib's grammar and checks it against
+// tzcheck: explains a time zone as timelib reads it and checks it against
 // the machine. Everything but the system calls is in run().
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,12 +32,15 @@ bool write_all(int descriptor, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file-size limit is a write that fails (EFBIG), like a full disk, not
+  // a signal that ends the program before it can say so.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string> arguments(argv, argv + argc);
   const tzcheck::run_result result = tzcheck::run(arguments, tzcheck::system_platform());
   if (!write_all(STDOUT_FILENO, result.output)) {
     const std::string message = std::string("tzcheck: can't write the output: ") + std::strerror(errno) + "\n";
     write_all(STDERR_FILENO, result.errors + message);
-    return tzcheck::status_usage_error;
+    return 2;
   }
   write_all(STDERR_FILENO, result.errors);
   return result.status;

@@ -4,23 +4,17 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cstddef>
 #include <cstdlib>
-
-#include "timelib/host/file_reader.h"
 
 namespace tzcheck {
 
 namespace {
 
-// Zone files are a few KiB; a megabyte is plenty and keeps a wrong path to
-// a huge file from costing much.
-constexpr std::size_t largest_file = 1 << 20;
-
-std::int64_t real_now() {
+std::int64_t clock_seconds(clockid_t clock, std::int64_t per_second) {
   timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return static_cast<std::int64_t>(now.tv_sec);
+  ::clock_gettime(clock, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * per_second +
+         static_cast<std::int64_t>(now.tv_nsec) / (1000000000 / per_second);
 }
 
 std::optional<std::string> real_environment(const char* name) {
@@ -29,26 +23,29 @@ std::optional<std::string> real_environment(const char* name) {
   return std::string(value);
 }
 
-// Read as the library reads the machine's zone file, so that a FIFO in a
-// zone file's place can't hold the program up either.
-std::optional<std::string> real_read_file(const std::string& path) {
-  std::string contents;
-  const timelib::detail::file_reading reading = timelib::detail::read_regular_file(path, largest_file, contents);
-  if (reading.verdict != timelib::detail::file_verdict::read) return std::nullopt;
-  return contents;
-}
-
-std::optional<std::string> real_read_link(const std::string& path) {
-  char target[4096];
-  const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
-  if (length < 0 || static_cast<std::size_t>(length) == sizeof target) return std::nullopt;
-  return std::string(target, static_cast<std::size_t>(length));
+void write_errors(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t done = ::write(STDERR_FILENO, text.data(), text.size());
+    if (done <= 0) return;  // progress is a courtesy: nothing more is tried
+    text.remove_prefix(static_cast<std::size_t>(done));
+  }
 }
 
 }  // namespace
 
 platform system_platform() {
-  return {real_now, real_environment, [] { return ::isatty(STDOUT_FILENO) == 1; }, real_read_file, real_read_link};
+  platform system;
+  system.now = [] { return clock_seconds(CLOCK_REALTIME, 1); };
+  system.environment = real_environment;
+  system.output_is_terminal = [] { return ::isatty(STDOUT_FILENO) == 1; };
+  system.errors_is_terminal = [] { return ::isatty(STDERR_FILENO) == 1; };
+  system.milliseconds = [] { return clock_seconds(CLOCK_MONOTONIC, 1000); };
+  system.show_progress = write_errors;
+  system.load_zone = [](std::string_view name) { return timelib::load_zone(name); };
+  system.read_machine_zone = [] { return machine_zone{timelib::load_machine_zone(), timelib::name_machine_zone()}; };
+  system.list_zones = [] { return timelib::list_zones(); };
+  system.zone_directory = [] { return timelib::zone_directory(); };
+  return system;
 }
 
 }  // namespace tzcheck

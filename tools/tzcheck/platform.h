@@ -1,28 +1,45 @@
 // SPDX-License-Identifier: MIT
-// What tzcheck asks of the system, behind one seam so that tests can give a
-// fixed clock, a chosen environment, a terminal or none, and files of their
-// own.
+// What tzcheck asks of the system, behind one seam, so that tests and the
+// fuzz target can give a fixed clock, an environment, a terminal or none,
+// and zones, a machine zone and a zone directory of their own. The real
+// one reads zones through the library alone.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "timelib/zone.h"
+#include "timelib/zone_database.h"
 
 namespace tzcheck {
+
+// The zone the machine is set to, read as its clock reads it, and its name.
+struct machine_zone {
+  timelib::loaded_zone loaded;
+  timelib::machine_zone_name name;
+};
 
 struct platform {
   // The true universal time, seconds since 1970 (clock_gettime).
   std::function<std::int64_t()> now;
   // An environment variable; none when unset.
   std::function<std::optional<std::string>(const char* name)> environment;
-  // Whether standard output is a terminal.
+  // Whether standard output, and standard error, is a terminal.
   std::function<bool()> output_is_terminal;
-  // A regular file's whole contents; none when it is missing, not a regular
-  // file, larger than a zone file can sensibly be, or unreadable.
-  std::function<std::optional<std::string>(const std::string& path)> read_file;
-  // Where a symbolic link points; none when the path is no link.
-  std::function<std::optional<std::string>(const std::string& path)> read_link;
+  std::function<bool()> errors_is_terminal;
+  // A steady clock, milliseconds, for how long a run has taken.
+  std::function<std::int64_t()> milliseconds;
+  // Writes to standard error at once, for progress on a terminal.
+  std::function<void(std::string_view text)> show_progress;
+  // timelib::load_zone(), name_machine_zone() with load_machine_zone(),
+  // list_zones() and zone_directory().
+  std::function<timelib::loaded_zone(std::string_view name)> load_zone;
+  std::function<machine_zone()> read_machine_zone;
+  std::function<timelib::zone_listing()> list_zones;
+  std::function<std::string()> zone_directory;
 };
 
 platform system_platform();

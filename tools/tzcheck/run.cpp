@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "tools/tzcheck/run.h"
 
+#include "timelib/describe.h"
 #include "tools/tzcheck/arguments.h"
 #include "tools/tzcheck/commands.h"
+#include "tools/tzcheck/help.h"
+#include "tools/tzcheck/progress.h"
 
 #ifndef TZCHECK_VERSION
 #define TZCHECK_VERSION "unknown"
@@ -12,79 +15,80 @@ namespace tzcheck {
 
 namespace {
 
-constexpr const char* usage_text =
-    "Usage: tzcheck [--json] [TZ-VALUE]\n"
-    "  or:  tzcheck explain [--json] [TZ-VALUE]\n"
-    "  or:  tzcheck transitions [--from YEAR] [--to YEAR] [--json] [TZ-VALUE]\n"
-    "  or:  tzcheck calendar [--year YEAR] [--json] [TZ-VALUE]\n"
-    "  or:  tzcheck posix [--from YEAR] [--to YEAR] [--json] [TZ-VALUE]\n"
-    "  or:  tzcheck from [--from YEAR] [--to YEAR] [--json] ZONE\n";
+run_result usage_error(const std::string& message) {
+  return {status_usage_error, "", "tzcheck: " + message + "\nTry 'tzcheck --help' for more information.\n"};
+}
 
-constexpr const char* help_text =
-    "Explain a TZ value of timelib's grammar and check it against this machine.\n"
-    "TZ-VALUE defaults to the environment's TZ; unset or empty, it is the built-in rules.\n"
-    "\n"
-    "  (no subcommand)  explain the value, show the changes of time around now, and hold\n"
-    "                   it against the machine's zone and clock (also: check)\n"
-    "  explain          every part of the value in words, and each problem found in it\n"
-    "  transitions      every change of time in the years (default: this year and the next)\n"
-    "  calendar         the year's months, with daylight time and the change days marked\n"
-    "  posix            the equivalent POSIX TZ string, checked for 1970 to 2037 by default\n"
-    "  from             the value of this grammar for ZONE: a zone name such as\n"
-    "                   Europe/Berlin, a zone file, or a POSIX TZ string; checked from\n"
-    "                   this year to 2037 by default\n"
-    "\n"
-    "Options:\n"
-    "      --json       write one JSON object instead of text\n"
-    "      --from YEAR  first year (1 to 9999)\n"
-    "      --to YEAR    last year (1 to 9999)\n"
-    "      --year YEAR  the calendar's year (1 to 9999)\n"
-    "  -h, --help       show this help and exit\n"
-    "  -V, --version    show the version and exit\n"
-    "\n"
-    "Exit status: 0 when all is well, 1 when the check finds a problem, 2 for a usage error.\n"
-    "Put \"--\" before a TZ-VALUE that starts with \"-\". See tzcheck(1).\n";
+// Computes, then renders as the command line asks.
+template <typename Result, typename Text, typename Json>
+run_result rendered(const command_line& line, const Result& result, Text text, Json json, int status) {
+  if (!line.json) return {status, text(result), ""};
+  json_writer writer;
+  json(result, writer);
+  return {status, writer.text(), ""};
+}
 
 }  // namespace
 
 run_result run(const std::vector<std::string>& arguments, const platform& system) {
-  run_result result;
   const parsed_arguments parsed = parse_arguments(arguments);
-  if (!parsed.line) {
-    result.status = status_usage_error;
-    result.errors = "tzcheck: " + parsed.error + "\nTry 'tzcheck --help' for more information.\n";
-    return result;
-  }
+  if (!parsed.line) return usage_error(parsed.error);
   const command_line& line = *parsed.line;
+  if (line.version) return {status_fine, "tzcheck (Varnel) " TZCHECK_VERSION "\n", ""};
   if (line.help) {
-    result.output = std::string(usage_text) + help_text;
-    return result;
-  }
-  if (line.version) {
-    result.output = "tzcheck (Varnel) " TZCHECK_VERSION "\n";
-    return result;
+    return {status_fine, line.command == subcommand::check ? overview_help() : subcommand_help(line.command), ""};
   }
   switch (line.command) {
-    case subcommand::check:
-      result.status = run_check(line, system, result.output);
-      break;
-    case subcommand::explain:
-      result.status = run_explain(line, system, result.output);
-      break;
-    case subcommand::transitions:
-      result.status = run_transitions(line, system, result.output);
-      break;
-    case subcommand::calendar:
-      result.status = run_calendar(line, system, result.output);
-      break;
+    case subcommand::help: {
+      if (line.operands.empty()) return {status_fine, overview_help(), ""};
+      const std::optional<std::string> text = topic_help(line.operands.front());
+      if (!text)
+        return usage_error("no help on " + ('"' + timelib::shown_bytes(line.operands.front()) + '"') +
+                           ": give a subcommand, json or codes");
+      return {status_fine, *text, ""};
+    }
+    case subcommand::check: {
+      const check_result result = compute_check(line, system);
+      return rendered(line, result, check_text, check_json, check_status(result));
+    }
+    case subcommand::explain: {
+      const explain_result result = compute_explain(line, system);
+      return rendered(line, result, explain_text, explain_json, explain_status(result));
+    }
+    case subcommand::transitions: {
+      const transitions_result result = compute_transitions(line, system);
+      return rendered(line, result, transitions_text, transitions_json,
+                      result.zone.whole() ? status_fine : status_problem);
+    }
+    case subcommand::calendar: {
+      const calendar_result result = compute_calendar(line, system);
+      return rendered(line, result, calendar_report_text, calendar_json,
+                      result.zone.whole() ? status_fine : status_problem);
+    }
     case subcommand::posix:
-      result.status = run_posix(line, system, result.output);
-      break;
-    case subcommand::from:
-      result.status = run_from(line, system, result.output);
-      break;
+    case subcommand::from: {
+      if (line.all) {
+        all_zones_result result;
+        {
+          progress shown(system, "from --all");
+          result = compute_all_zones(line, system, shown);
+        }
+        if (line.csv) return {all_zones_status(result), all_zones_csv(result), ""};
+        return rendered(line, result, all_zones_text, all_zones_json, all_zones_status(result));
+      }
+      const fit_result result = compute_fit(line, system);
+      return rendered(line, result, fit_text, fit_json, fit_status(result));
+    }
+    case subcommand::convert: {
+      const convert_result result = compute_convert(line, system);
+      if (!result.input) {
+        return usage_error("TIME " + ('"' + timelib::shown_bytes(result.time_text) + '"') +
+                           " is not a time: " + result.time_error);
+      }
+      return rendered(line, result, convert_text, convert_json, convert_status(result));
+    }
   }
-  return result;
+  return usage_error("no such subcommand");
 }
 
 }  // namespace tzcheck

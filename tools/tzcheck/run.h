@@ -10,11 +10,8 @@
 
 namespace tzcheck {
 
-// 0: done, nothing wrong; 1: the check found a problem; 2: a usage error.
-inline constexpr int status_usage_error = 2;
-
 struct run_result {
-  int status = 0;
+  int status = 0;      // 0: all well; 1: a problem found; 2: a usage error
   std::string output;  // for standard output
   std::string errors;  // for standard error: "tzcheck: message" lines
 };

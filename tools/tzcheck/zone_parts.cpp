@@ -2,14 +2,10 @@
 #include "tools/tzcheck/zone_parts.h"
 
 #include <algorithm>
-#include <chrono>
 
-#include "tools/tzcheck/change_text.h"
+#include "timelib/describe.h"
 #include "tools/tzcheck/labelled_lines.h"
-#include "tools/tzcheck/shown_bytes.h"
-#include "tools/tzcheck/time_text.h"
-#include "tools/tzcheck/tz_for_zone.h"
-#include "tools/tzcheck/words.h"
+#include "tools/tzcheck/text.h"
 
 namespace tzcheck {
 
@@ -17,36 +13,56 @@ namespace {
 
 constexpr std::int64_t day_seconds = 86400;
 
-std::string standard_text(const timelib::zone& zone) {
-  const std::int64_t east = zone.standard_offset().count();
-  std::string text = labelled("standard time", "\"" + shown_bytes(zone.standard_name()) + "\", UTC" +
-                                                   offset_text(east) + ": " + side_of_universal_time(east));
-  if (east != 0) {
-    text +=
-        labelled("", "(TZ counts hours west of universal time, so " + std::string(east > 0 ? "east" : "west") +
-                         " is written " + tz_offset(-east) + (east > 0 ? ", with a minus sign)" : ", without a sign)"));
+std::string offset_words(std::int64_t east) {
+  return "UTC" + timelib::offset_text(east) + ": " + timelib::side_of_universal_time(east);
+}
+
+// This grammar writes its offset west of universal time, with a sign on
+// each part.
+std::string tz_offset(std::int64_t west) {
+  const std::int64_t magnitude = west < 0 ? -west : west;
+  const std::string sign = west < 0 ? "-" : "";
+  std::string text = sign + std::to_string(magnitude / 3600);
+  const std::int64_t minutes = magnitude / 60 % 60;
+  const std::int64_t seconds = magnitude % 60;
+  if (minutes != 0 || seconds != 0) text += ":" + sign + (minutes < 10 ? "0" : "") + std::to_string(minutes);
+  if (seconds != 0) text += ":" + sign + (seconds < 10 ? "0" : "") + std::to_string(seconds);
+  return text;
+}
+
+std::string standard_text(const timelib::zone& zone, std::int64_t east) {
+  std::string text = labelled("standard time", quoted(zone.standard_name()) + ", " + offset_words(east));
+  if (zone.kind() == timelib::zone_kind::tz && east != 0) {
+    text += labelled("", "(this grammar counts hours west of universal time, so " +
+                             std::string(east > 0 ? "east" : "west") + " is written " + tz_offset(-east) +
+                             (east > 0 ? ", with a minus sign)" : ", without a sign)"));
+  }
+  if (zone.kind() != timelib::zone_kind::tz && east != 0) {
+    text += labelled("", "(POSIX counts hours west of universal time, so " + std::string(east > 0 ? "east" : "west") +
+                             " is written with" + (east > 0 ? " a minus sign)" : "out a sign)"));
   }
   return text;
 }
 
 // Where the clock changes on the start day, on the standard-time scale, as
-// the zone decides it: the start time, less a negative shift, kept within
-// the day.
-std::string start_text(const timelib::zone& zone) {
+// this grammar decides it: the start time, less a negative shift, kept
+// within the day.
+std::string tz_start_text(const timelib::zone& zone) {
   const timelib::change_rule start = zone.daylight_start();
-  std::string text = change_day_words(start) + " at " + time_of_day_text(start.time) + " standard time";
+  std::string text =
+      timelib::change_day_words(start) + " at " + timelib::time_of_day_text(start.time) + " standard time";
   const std::int64_t threshold = std::int64_t{start.time} + std::min(zone.daylight_shift(), 0);
   if (threshold != start.time && threshold >= 0 && threshold <= day_seconds) {
-    text += ", less the shift behind it: " + time_of_day_text(threshold);
+    text += ", less the shift behind it: " + timelib::time_of_day_text(threshold);
   }
   if (threshold < 0) text += ", before the day begins, so at the day's start";
   if (threshold > day_seconds) text += ", past the day's end, so as the day ends";
   return text;
 }
 
-std::string end_text(const timelib::zone& zone) {
+std::string tz_end_text(const timelib::zone& zone) {
   const timelib::change_rule end = zone.daylight_end();
-  std::string text = change_day_words(end) + " at " + time_of_day_text(end.time) + " daylight time";
+  std::string text = timelib::change_day_words(end) + " at " + timelib::time_of_day_text(end.time) + " daylight time";
   const std::int64_t threshold = std::int64_t{end.time} - zone.daylight_shift();
   if (threshold < 0) text += ", before the day begins in standard time, so at the day's start";
   if (threshold > day_seconds) text += ", past the day's end in standard time, so as the day ends";
@@ -77,69 +93,111 @@ const char* origin_name(timelib::rule_origin origin) {
   return "builtin";
 }
 
-// The changes whose clock reading (the time before the change, a second
-// on) falls in `year`.
-std::string changes_of_year_text(const timelib::zone& zone, std::int64_t year) {
-  std::string text;
-  std::chrono::sys_seconds at{std::chrono::seconds{year_start(year) - zone.standard_offset().count() - day_seconds}};
-  while (const std::optional<timelib::transition> change = zone.next_transition(at)) {
-    at = change->at;
-    const std::int64_t change_year = year_of(count(change->before.time) + 1);
-    if (change_year > year) break;
-    if (change_year == year) text += change_summary(zone, *change) + "\n" + std::string(label_width, ' ');
-  }
-  if (text.empty()) return "none: daylight time neither starts nor ends\n";
-  return text.substr(0, text.size() - label_width);
+std::string posix_side_text(const timelib::posix_date& date, const char* clock) {
+  return timelib::posix_date_words(date) + " at " + timelib::time_of_day_text(date.time) + " " + clock;
 }
 
-void write_side_json(const timelib::change_rule& side, json_writer& json) {
+void write_tz_side(field key, const timelib::change_rule& side, json_writer& json) {
+  json.key(key);
   json.begin_object();
-  json.number_field("month", side.month);
-  json.number_field("week", side.week);
-  json.number_field("day", side.day);
-  json.number_field("time", side.time);
+  json.string_field(field::form, name_of(side.week == 0 ? rule_form::month_day : rule_form::week_day));
+  json.number_field(field::month, side.month);
+  json.number_field(field::week, side.week);
+  json.number_field(field::day, side.day);
+  json.number_field(field::time, side.time);
+  json.end_object();
+}
+
+rule_form form_of(timelib::posix_day_form form) {
+  switch (form) {
+    case timelib::posix_day_form::julian:
+      return rule_form::julian;
+    case timelib::posix_day_form::zero_based:
+      return rule_form::zero_based;
+    case timelib::posix_day_form::month_week_day:
+      break;
+  }
+  return rule_form::month_week_day;
+}
+
+void write_posix_side(field key, const timelib::posix_date& side, json_writer& json) {
+  json.key(key);
+  json.begin_object();
+  json.string_field(field::form, name_of(form_of(side.form)));
+  json.number_field(field::month, side.month);
+  json.number_field(field::week, side.week);
+  json.number_field(field::day, side.day);
+  json.number_field(field::time, side.time);
   json.end_object();
 }
 
 }  // namespace
 
-std::string zone_parts_text(const timelib::zone& zone, std::int64_t year) {
-  std::string text = standard_text(zone);
-  if (!zone.has_daylight_time()) return text + labelled("daylight time", "none: the value names no daylight time");
-  const std::int64_t shift = zone.daylight_shift();
-  const std::int64_t east = zone.standard_offset().count() + shift;
-  text += labelled("daylight time", "\"" + shown_bytes(zone.daylight_name()) + "\", UTC" + offset_text(east) + ": " +
-                                        ahead_or_behind(shift) + " standard time" +
-                                        (shift == 0 ? ", so only the name changes" : ""));
-  text += labelled("  starts", start_text(zone));
-  text += labelled("  ends", end_text(zone));
-  text += labelled("  rule", origin_text(zone.daylight_rule_origin()));
-  text += labelled("  in " + std::to_string(year), changes_of_year_text(zone, year));
-  text.pop_back();  // the changes end their own line
+std::string zone_parts_text(const timelib::zone& zone) {
+  std::string text;
+  const bool file = zone.kind() == timelib::zone_kind::tzif;
+  const std::optional<timelib::posix_rules> rules = zone.posix();
+  if (file) {
+    if (!rules) {
+      return labelled("after the table", "the file's last type holds: " + quoted(zone.standard_name()) + ", " +
+                                             offset_words(zone.standard_offset().count()) +
+                                             " (the file has no closing rule)");
+    }
+    text += labelled("after the table", "the file's closing rule, " + quoted(zone.posix_text().value_or("")) + ":");
+  }
+  const std::int64_t east = zone.standard_offset().count();
+  text += standard_text(zone, east);
+  if (!zone.has_daylight_time()) return text + labelled("daylight time", "none");
+  if (zone.kind() == timelib::zone_kind::tz) {
+    const std::int64_t shift = zone.daylight_shift();
+    text += labelled("daylight time", quoted(zone.daylight_name()) + ", UTC" + timelib::offset_text(east + shift) +
+                                          ": " + timelib::ahead_or_behind(shift) + " standard time" +
+                                          (shift == 0 ? ", so only the name changes" : ""));
+    text += labelled("  starts", tz_start_text(zone));
+    text += labelled("  ends", tz_end_text(zone));
+    text += labelled("  rule", origin_text(zone.daylight_rule_origin()));
+    return text;
+  }
+  const std::int64_t shift = std::int64_t{rules->daylight_offset} - rules->standard_offset;
+  text +=
+      labelled("daylight time", quoted(zone.daylight_name()) + ", UTC" + timelib::offset_text(rules->daylight_offset) +
+                                    ": " + timelib::ahead_or_behind(shift) + " standard time");
+  text += labelled("  starts", posix_side_text(rules->start, "standard time"));
+  text += labelled("  ends", posix_side_text(rules->end, "daylight time"));
   return text;
 }
 
-void write_zone_parts_json(const timelib::zone& zone, json_writer& json) {
-  json.key("standard");
+void write_zone_parts(const timelib::zone& zone, json_writer& json) {
+  const std::optional<timelib::posix_rules> rules = zone.posix();
+  json.key(field::standard);
   json.begin_object();
-  json.string_field("name", zone.standard_name());
-  json.number_field("utc_offset", zone.standard_offset().count());
+  json.string_field(field::name, zone.standard_name());
+  json.number_field(field::utc_offset, zone.standard_offset().count());
   json.end_object();
   if (!zone.has_daylight_time()) {
-    json.null_field("daylight");
-    return;
+    json.null_field(field::daylight);
+  } else if (zone.kind() == timelib::zone_kind::tz) {
+    json.key(field::daylight);
+    json.begin_object();
+    json.string_field(field::name, zone.daylight_name());
+    json.number_field(field::utc_offset, zone.standard_offset().count() + zone.daylight_shift());
+    json.number_field(field::shift, zone.daylight_shift());
+    write_tz_side(field::start, zone.daylight_start(), json);
+    write_tz_side(field::end, zone.daylight_end(), json);
+    json.string_field(field::rule_origin, origin_name(zone.daylight_rule_origin()));
+    json.end_object();
+  } else {
+    json.key(field::daylight);
+    json.begin_object();
+    json.string_field(field::name, zone.daylight_name());
+    json.number_field(field::utc_offset, rules->daylight_offset);
+    json.number_field(field::shift, std::int64_t{rules->daylight_offset} - rules->standard_offset);
+    write_posix_side(field::start, rules->start, json);
+    write_posix_side(field::end, rules->end, json);
+    json.null_field(field::rule_origin);
+    json.end_object();
   }
-  json.key("daylight");
-  json.begin_object();
-  json.string_field("name", zone.daylight_name());
-  json.number_field("utc_offset", zone.standard_offset().count() + zone.daylight_shift());
-  json.number_field("shift", zone.daylight_shift());
-  json.key("start");
-  write_side_json(zone.daylight_start(), json);
-  json.key("end");
-  write_side_json(zone.daylight_end(), json);
-  json.string_field("rule_origin", origin_name(zone.daylight_rule_origin()));
-  json.end_object();
+  json.string_or_null_field(field::footer, zone.kind() == timelib::zone_kind::tzif ? zone.posix_text() : std::nullopt);
 }
 
 }  // namespace tzcheck

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// Every part of a zone in words, and as the "standard" and "daylight" JSON
-// objects: names, offsets, the daylight-saving rule and where it comes from.
+// A zone's rules in words and as JSON, whatever it was read from: this
+// library's grammar (names, offset, the nine numbers and where the rule
+// came from), a POSIX TZ string, or a zone file's closing rule.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "timelib/zone.h"
@@ -11,11 +11,11 @@
 
 namespace tzcheck {
 
-// The parts, one to a line, and the changes of time of `year`.
-std::string zone_parts_text(const timelib::zone& zone, std::int64_t year);
+// One labelled line each: standard time, daylight time, its start, end
+// and, for this library's grammar, where its rule came from.
+std::string zone_parts_text(const timelib::zone& zone);
 
-// "standard": {"name", "utc_offset"}, "daylight": {"name", "utc_offset",
-// "shift", "start", "end", "rule_origin"} or null.
-void write_zone_parts_json(const timelib::zone& zone, json_writer& json);
+// "standard", "daylight" (with "start", "end", "rule_origin") and "footer".
+void write_zone_parts(const timelib::zone& zone, json_writer& json);
 
 }  // namespace tzcheck

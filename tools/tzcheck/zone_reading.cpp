@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: MIT
+#include "tools/tzcheck/zone_reading.h"
+
+#include <algorithm>
+
+#include "timelib/civil.h"
+#include "timelib/describe.h"
+#include "timelib/rule_fit.h"
+
+namespace tzcheck {
+
+namespace {
+
+constexpr std::int64_t last_classic_year = 2037;
+
+std::string quoted(std::string_view bytes) {
+  return '"' + timelib::shown_bytes(bytes) + '"';
+}
+
+bool same_local_time(const timelib::zone& a, const timelib::zone& b, comparison_years years) {
+  const std::vector<timelib::year_range> agree = timelib::years_in_agreement(a, b, years.first, years.last);
+  return agree.size() == 1 && agree.front().first == years.first && agree.front().last == years.last;
+}
+
+std::vector<found_problem> in_text(const std::vector<timelib::problem>& problems) {
+  std::vector<found_problem> found;
+  for (const timelib::problem& problem : problems) found.push_back({problem, false});
+  return found;
+}
+
+// A zone name's reading: the file's flaws count in the file, a refusal's
+// in the name (after a ":", which load_zone() leaves off).
+zone_reading zone_file_reading(const std::string& text, timelib::loaded_zone loaded) {
+  zone_reading reading;
+  reading.text = text;
+  const std::string_view name = std::string_view(text).substr(text.starts_with(":") ? 1 : 0);
+  reading.kind = name.starts_with("/") ? source::zone_file : source::zone_name;
+  reading.path = std::move(loaded.path);
+  reading.value = std::move(loaded.value);
+  const std::size_t colon = text.size() - name.size();
+  for (timelib::problem& problem : loaded.problems) {
+    // A flaw of the file counts in the file; a refusal, in the name.
+    const bool in_file = counts_in_file(problem.code);
+    if (!in_file) problem.offset += colon;
+    reading.problems.push_back({std::move(problem), in_file});
+  }
+  return reading;
+}
+
+// Something is there under the name, but it is no zone: a directory, a
+// device, a file too large or that is no zone file, links that loop.
+bool refused(const timelib::loaded_zone& loaded) {
+  return std::any_of(loaded.problems.begin(), loaded.problems.end(), [](const timelib::problem& problem) {
+    using enum timelib::problem_code;
+    return problem.code == zone_not_regular_file || problem.code == zone_file_too_large ||
+           problem.code == zone_link_loops || counts_in_file(problem.code);
+  });
+}
+
+// The other readings of the text, held against the one taken.
+void find_others(zone_reading& reading, const timelib::parsed_zone& as_tz,
+                 const std::optional<timelib::loaded_zone>& as_file, const timelib::parsed_zone& as_posix,
+                 comparison_years years) {
+  reading.compared_from = years.first;
+  reading.compared_to = years.last;
+  const auto same = [&](const timelib::zone& other) {
+    return reading.value.has_value() && same_local_time(*reading.value, other, years);
+  };
+  if (reading.kind != source::tz) {
+    reading.also.push_back({source::tz, std::nullopt, as_tz.problems.empty(), same(as_tz.value)});
+  }
+  if (reading.kind != source::zone_name && reading.kind != source::zone_file && as_file && as_file->value) {
+    const bool path = reading.text->starts_with("/") || reading.text->starts_with(":/");
+    reading.also.push_back({path ? source::zone_file : source::zone_name, as_file->path, as_file->problems.empty(),
+                            same(*as_file->value)});
+  }
+  if (reading.kind != source::posix && as_posix.problems.empty()) {
+    reading.also.push_back({source::posix, std::nullopt, true, same(as_posix.value)});
+  }
+}
+
+// The value `from` gives for a zone, for a hint; none when it has none
+// exact in every year.
+std::optional<std::string> value_for(const timelib::zone& zone, comparison_years years) {
+  const std::optional<timelib::rule_fit> fit =
+      timelib::fit_rules(zone, years.first, years.last, timelib::zone_kind::tz);
+  if (!fit || fit->exact_years != years.last - years.first + 1) return std::nullopt;
+  return fit->text;
+}
+
+}  // namespace
+
+comparison_years default_years(const platform& system) {
+  const std::int64_t now = system.now();
+  const std::int64_t this_year =
+      timelib::civil::split_days(timelib::civil::floor_div(now, timelib::civil::seconds_per_day)).year;
+  return {this_year, std::max(this_year, last_classic_year)};
+}
+
+zone_reading read_operand(const std::string& text, bool force_posix, const platform& system) {
+  const comparison_years years = default_years(system);
+  const timelib::parsed_zone as_tz = timelib::parse_zone(text);
+  const timelib::parsed_zone as_posix = timelib::parse_posix_zone(text);
+  std::optional<timelib::loaded_zone> as_file;
+  if (!text.empty() && text != ":") as_file = system.load_zone(text);
+
+  zone_reading reading;
+  if (force_posix) {
+    reading.text = text;
+    reading.kind = source::posix;
+    if (as_posix.problems.empty()) reading.value = as_posix.value;
+    reading.problems = in_text(as_posix.problems);
+  } else if (as_tz.problems.empty()) {
+    reading.text = text;
+    reading.kind = source::tz;
+    reading.value = as_tz.value;
+  } else if (as_file && (as_file->value || text.starts_with(":") || refused(*as_file))) {
+    reading = zone_file_reading(text, *as_file);
+  } else if (as_posix.problems.empty()) {
+    reading.text = text;
+    reading.kind = source::posix;
+    reading.value = as_posix.value;
+    // "UTC+1" means one hour west in either grammar: the likely mistake
+    // is the same.
+    for (const timelib::problem& problem : as_tz.problems) {
+      if (problem.code == timelib::problem_code::sign_likely_east) reading.problems.push_back({problem, false});
+    }
+  } else if (as_file && text.find('/') != std::string::npos) {
+    reading = zone_file_reading(text, *as_file);
+  } else {
+    reading.text = text;
+    reading.kind = source::tz;
+    reading.value = as_tz.value;
+    reading.problems = in_text(as_tz.problems);
+  }
+  find_others(reading, as_tz, as_file, as_posix, years);
+  return reading;
+}
+
+zone_reading read_environment(const platform& system) {
+  zone_reading reading;
+  reading.text = system.environment("TZ");
+  reading.kind = source::tz_environment;
+  const std::string text = reading.text.value_or("");
+  const timelib::parsed_zone parsed = timelib::parse_zone(text);
+  reading.value = parsed.value;
+  reading.problems = in_text(parsed.problems);
+  // A zone name, as the C library takes it, read by this grammar as
+  // letters and a rule: the likeliest mistake of all.
+  const std::string_view name = std::string_view(text).substr(text.starts_with(":") ? 1 : 0);
+  if (!name.empty() && (text.starts_with(":") || !parsed.problems.empty())) {
+    const timelib::loaded_zone loaded = system.load_zone(text);
+    if (loaded.value) {
+      const comparison_years years = default_years(system);
+      const std::optional<std::string> value = value_for(*loaded.value, years);
+      std::string message = "TZ holds the zone name " + quoted(name) +
+                            ", but this library reads TZ as a value of its own grammar, not as a zone name";
+      if (value) {
+        message += ": for " + timelib::shown_bytes(name) + "'s local time from " + std::to_string(years.first) +
+                   " to " + std::to_string(years.last) + " set TZ=" + quoted(*value) + " (as tzcheck from gives it)";
+      } else {
+        message += ", and no value of that grammar gives " + timelib::shown_bytes(name) +
+                   "'s local time in every year from " + std::to_string(years.first) + " to " +
+                   std::to_string(years.last) + " (see tzcheck from)";
+      }
+      reading.problems.insert(
+          reading.problems.begin(),
+          {timelib::problem{0, text.size(), timelib::problem_code::zone_name_as_value, message}, false});
+    }
+  }
+  return reading;
+}
+
+zone_reading read_zone(const std::optional<std::string>& operand, bool force_posix, const platform& system) {
+  return operand ? read_operand(*operand, force_posix, system) : read_environment(system);
+}
+
+}  // namespace tzcheck
