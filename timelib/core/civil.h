@@ -289,11 +289,16 @@ static_assert(estimate_is_off_by_one_at_most());
 }  // namespace detail
 
 // Any 64-bit second count: a division by the era's length, one by the
-// average year, and a comparison or two against the era's table.
+// average year, and a comparison or two against the era's table. Within an
+// era either side of 2000 (the years 1600 to 2399, where nearly every
+// conversion falls, and which the time zone conversions reach once per
+// call) the era's second is a subtraction, without the first division.
 constexpr year_second locate_second(std::int64_t seconds) {
   constexpr std::int64_t anchor = detail::era_anchor_days * seconds_per_day;  // < seconds_per_era
-  std::int64_t in_era = floor_mod(seconds, seconds_per_era) - anchor;         // [-anchor, seconds_per_era - anchor)
-  if (in_era < 0) in_era += seconds_per_era;                                  // [0, seconds_per_era)
+  const bool near_anchor = seconds >= anchor - seconds_per_era && seconds < anchor + seconds_per_era;
+  std::int64_t in_era = near_anchor ? seconds - anchor                              // [-seconds_per_era, seconds_per_era)
+                                    : floor_mod(seconds, seconds_per_era) - anchor;  // [-anchor, seconds_per_era - anchor)
+  if (in_era < 0) in_era += seconds_per_era;                                         // [0, seconds_per_era)
   auto year = static_cast<std::int32_t>(in_era / detail::seconds_per_average_year);  // [0, 399]
   if (in_era < detail::era_table.start[year]) {
     --year;
@@ -307,6 +312,18 @@ static_assert(locate_second(0).leap == 0 && locate_second(0).first_weekday == 4 
               locate_second(0).second_of_year == 0);
 static_assert(locate_second(951782400).leap == 1 && locate_second(951782400).second_of_year == 59 * seconds_per_day);
 static_assert(locate_second(-1).second_of_year == 364 * seconds_per_day + 86399);
+// Either side of the bounds of the way without a division (1600-01-01 and
+// 2400-01-01), the same as two eras away, where the division is made.
+constexpr bool same_as_two_eras_away(std::int64_t seconds) {
+  const year_second here = locate_second(seconds);
+  const year_second there = locate_second(seconds + 2 * seconds_per_era);
+  return here.leap == there.leap && here.first_weekday == there.first_weekday &&
+         here.second_of_year == there.second_of_year;
+}
+static_assert(same_as_two_eras_away(-11676096001) && same_as_two_eras_away(-11676096000) &&
+              locate_second(-11676096000).second_of_year == 0 && locate_second(-11676096000).leap == 1);
+static_assert(same_as_two_eras_away(13569465599) && same_as_two_eras_away(13569465600) &&
+              locate_second(13569465600).second_of_year == 0 && locate_second(13569465599).leap == 0);
 
 // The rules repeat with the calendar, every 400 years. Moving an instant by
 // whole eras to just after 1970 changes no answer and keeps every sum in the

@@ -16,21 +16,13 @@ namespace {
 constexpr std::int64_t int64_max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();
 
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t sum = 0;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
-  return b > 0 ? int64_max : int64_min;
+// How many transitions lie at or before `instant`: the index of its period.
+std::size_t transitions_passed(const transition_table& table, std::int64_t instant) {
+  return last_at_or_before(table.starts.data(), table.starts.size(), instant);
 }
 
-std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
-  std::int64_t difference = 0;
-  if (!__builtin_sub_overflow(a, b, &difference)) return difference;
-  return b < 0 ? int64_max : int64_min;
-}
-
-// How many transitions lie at or before `instant`.
-std::size_t transitions_passed(const std::vector<std::int64_t>& at, std::int64_t instant) {
-  return static_cast<std::size_t>(std::upper_bound(at.begin(), at.end(), instant) - at.begin());
+std::size_t transition_count(const transition_table& table) {
+  return table.starts.size() - 1;
 }
 
 bool in_footer(const transition_table& table, std::int64_t instant) {
@@ -51,21 +43,6 @@ std::int32_t correction_at(const transition_table& table, std::int64_t instant) 
   return found == table.leaps.begin() ? 0 : std::prev(found)->correction;
 }
 
-daylight_state state_of(const transition_table& table, const period& holding, std::int64_t since,
-                        std::int64_t instant) {
-  if (!holding.daylight) return table.has_daylight_time ? daylight_state::standard : daylight_state::none;
-  return holding.window > 0 && instant - since < holding.window ? daylight_state::start_window
-                                                                : daylight_state::in_force;
-}
-
-rule_reading footer_to_local(const transition_table& table, std::int64_t instant, abbreviation& name) {
-  const std::int32_t correction = correction_at(table, instant);
-  rule_reading reading = rule_to_local(table.footer, saturating_sub(instant, correction));
-  name = is_daylight(reading.state) ? table.footer.daylight_name : table.footer.standard_name;
-  reading.offset -= correction;
-  if (reading.state == daylight_state::none && table.has_daylight_time) reading.state = daylight_state::standard;
-  return reading;
-}
 
 // What a transition may change.
 struct shown {
@@ -76,9 +53,8 @@ struct shown {
 };
 
 shown shown_at(const transition_table& table, std::int64_t instant) {
-  abbreviation name;
-  const rule_reading reading = table_to_local(table, instant, name);
-  return {reading.offset, is_daylight(reading.state), name};
+  const local_time_info local = table_local_time(table, instant);
+  return {local.offset.count(), is_daylight(local.state), local.name};
 }
 
 bool changes_at(const transition_table& table, std::int64_t instant) {
@@ -95,24 +71,24 @@ struct piece {
 // Calls `visit` with each piece that overlaps [low, high], in time order.
 template <typename Visit>
 void for_each_piece(const transition_table& table, std::int64_t low, std::int64_t high, Visit visit) {
-  const std::size_t count = table.at.size();
+  const std::size_t last = transition_count(table);
   const bool footer_everywhere = table.has_footer && table.footer_after == int64_min;
   if (!footer_everywhere && !in_footer(table, low)) {
-    std::size_t next = transitions_passed(table.at, low);  // the piece holding `low` starts at at[next - 1]
+    std::size_t holding = transitions_passed(table, low);
     for (;;) {
-      const std::int64_t start = next == 0 ? int64_min : table.at[next - 1];
+      const std::int64_t start = table.starts[holding];
       if (start > high) return;
-      const std::int64_t end = next < count ? table.at[next] : table.has_footer ? footer_start(table) : int64_max;
-      visit(piece{start, end, next == 0 ? table.initial.offset : table.after[next - 1].offset});
-      if (next == count) break;
-      ++next;
+      const std::int64_t end =
+          holding < last ? table.starts[holding + 1] : table.has_footer ? footer_start(table) : int64_max;
+      visit(piece{start, end, table.periods[holding].offset});
+      if (holding == last) break;
+      ++holding;
     }
   }
   if (!table.has_footer) return;
   std::int64_t at = std::max(low, footer_start(table));
   for (int steps = 0; at <= high && steps < 16; ++steps) {
-    abbreviation name;
-    const rule_reading reading = footer_to_local(table, at, name);
+    const std::int64_t offset = footer_local_time_general(table, at).offset.count();
     const std::int32_t correction = correction_at(table, at);
     std::int64_t end = int64_max;
     std::int64_t change = 0;
@@ -125,28 +101,100 @@ void for_each_piece(const transition_table& table, std::int64_t low, std::int64_
                            [](std::int64_t value, const leap_record& record) { return value < record.at; });
       if (leap != table.leaps.end()) end = std::min(end, leap->at);
     }
-    visit(piece{at, end, reading.offset});
+    visit(piece{at, end, offset});
     if (end == int64_max) return;
     at = end;
   }
 }
 
+// Buckets for `values`, which increase, values[0] being the least instant.
+instant_index make_index(const std::vector<std::int64_t>& values) {
+  instant_index index;
+  const std::size_t last = values.size() - 1;
+  if (last == 0) return index;  // one bucket before any value: everything is period 0
+  // The buckets span the values from the first that lies within some
+  // 35,000 years of the last: a zone file may open with a transition at
+  // the dawn of time, which would stretch the buckets to nothing useful.
+  constexpr std::int64_t widest_span = std::int64_t{1} << 40;
+  std::size_t first = 1;
+  while (first < last && values[last] - values[first] >= widest_span) ++first;
+  // One second before the first value, so that an instant counted at the
+  // base is past none.
+  index.base = values[first] - 1;
+  const std::int64_t span = values[last] - index.base;
+  // No bucket holds two values when the buckets are narrower than any two
+  // values lie apart; but never more than 8 buckets a value (or 512), nor
+  // wider than 2^31 seconds, so that every distance within one fits 32 bits.
+  std::int64_t closest = widest_span;
+  for (std::size_t i = first; i < last; ++i) closest = std::min(closest, values[i + 1] - values[i]);
+  std::uint32_t shift = 0;
+  while (shift < 31 && (std::int64_t{1} << (shift + 1)) <= closest) ++shift;
+  const auto most_buckets = std::max<std::int64_t>(8 * static_cast<std::int64_t>(last + 1), 512);
+  while (shift < 31 && (span >> shift) + 1 > most_buckets) ++shift;
+  const auto count = static_cast<std::size_t>((span >> shift) + 1);
+  index.shift = shift;
+  // At the far end of the range the last bucket stops at the greatest instant.
+  index.end = saturating_add(index.base, (static_cast<std::int64_t>(count) << shift) - 1);
+  index.buckets.resize(count + 1);
+  std::size_t holding = 0;
+  for (std::size_t bucket = 0; bucket < count; ++bucket) {
+    const std::int64_t start = index.base + (static_cast<std::int64_t>(bucket) << shift);
+    // Bucket 0 also holds every instant before the base, before values[first].
+    if (bucket > 0) {
+      while (holding < last && values[holding + 1] <= start) ++holding;
+    }
+    // Before the bucket only in a bucket 0 that holds earlier values too,
+    // which is searched.
+    constexpr std::int64_t none = std::numeric_limits<std::uint32_t>::max();
+    const std::int64_t next = holding < last ? values[holding + 1] - start : none;
+    index.buckets[bucket] = {static_cast<std::uint32_t>(holding),
+                             static_cast<std::uint32_t>(std::clamp<std::int64_t>(next, 0, none))};
+  }
+  index.buckets[count] = {static_cast<std::uint32_t>(last), 0};
+  return index;
+}
+
+// Whether the local time line around each transition is skipped or
+// repeated in a stretch that ends before the next transition's begins, and
+// where each stretch begins.
+bool plain_local_line(transition_table& table) {
+  const std::size_t count = table.starts.size();
+  table.local_starts.assign(count, int64_min);
+  if (!table.leaps.empty()) return false;
+  bool plain = true;
+  std::int64_t previous_end = int64_min;
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::int64_t at = table.starts[i];
+    // Far from the ends of the range, so that no sum of a reading and an
+    // offset needs to saturate.
+    if (at <= -inline_range / 2 || at >= inline_range / 2) return false;
+    const std::int64_t before = table.periods[i - 1].offset;
+    const std::int64_t after = table.periods[i].offset;
+    table.local_starts[i] = at + std::min(before, after);
+    plain = plain && previous_end <= table.local_starts[i];
+    previous_end = at + std::max(before, after);
+  }
+  return plain;
+}
+
 }  // namespace
 
 bool operator==(const transition_table& a, const transition_table& b) noexcept {
-  return a.initial == b.initial && a.at == b.at && a.after == b.after && a.has_footer == b.has_footer &&
+  return a.starts == b.starts && a.periods == b.periods && a.has_footer == b.has_footer &&
          a.footer_after == b.footer_after && (!a.has_footer || same_rules(a.footer, b.footer)) && a.leaps == b.leaps;
 }
 
 void finish_table(transition_table& table) noexcept {
-  table.has_daylight_time = table.initial.daylight || (table.has_footer && table.footer.has_daylight_time);
-  std::int64_t low = table.initial.offset;
-  std::int64_t high = table.initial.offset;
-  for (const period& holding : table.after) {
+  table.has_daylight_time = table.has_footer && table.footer.has_daylight_time;
+  std::int64_t low = table.periods.front().offset;
+  std::int64_t high = low;
+  for (const period& holding : table.periods) {
     table.has_daylight_time = table.has_daylight_time || holding.daylight;
     low = std::min<std::int64_t>(low, holding.offset);
     high = std::max<std::int64_t>(high, holding.offset);
   }
+  const daylight_state outside = table.has_daylight_time ? daylight_state::standard : daylight_state::none;
+  for (period& holding : table.periods) holding.state = holding.daylight ? daylight_state::in_force : outside;
   table.final_correction = table.leaps.empty() ? 0 : table.leaps.back().correction;
   table.leaps_after_footer = table.has_footer && !table.leaps.empty() && table.leaps.back().at > table.footer_after;
   if (table.has_footer) {
@@ -163,20 +211,26 @@ void finish_table(transition_table& table) noexcept {
   }
   table.min_offset = static_cast<std::int32_t>(low);
   table.max_offset = static_cast<std::int32_t>(high);
+  table.footer_everywhere = table.has_footer && table.footer_after == int64_min;
+  table.periods_last = table.has_footer ? table.footer_after : int64_max;
+  table.plain_footer = table.has_footer && !table.leaps_after_footer && table.final_correction == 0 &&
+                       table.footer.has_daylight_time && table.footer.ordinary;
+  table.plain_local_line = plain_local_line(table);
+  table.starts_index = make_index(table.starts);
+  if (table.plain_local_line) table.local_starts_index = make_index(table.local_starts);
 }
 
-rule_reading table_to_local(const transition_table& table, std::int64_t instant, abbreviation& name) noexcept {
-  if (in_footer(table, instant) || (table.has_footer && table.footer_after == int64_min)) {
-    return footer_to_local(table, instant, name);
-  }
-  const std::size_t passed = transitions_passed(table.at, instant);
-  const period& holding = passed == 0 ? table.initial : table.after[passed - 1];
-  name = holding.name;
-  const std::int64_t since = passed == 0 ? int64_min : table.at[passed - 1];
-  return {saturating_add(instant, holding.offset), holding.offset, state_of(table, holding, since, instant)};
+local_time_info footer_local_time_general(const transition_table& table, std::int64_t instant) noexcept {
+  const std::int32_t correction = correction_at(table, instant);
+  const rule_reading reading = rule_to_local(table.footer, saturating_sub(instant, correction));
+  const bool daylight = is_daylight(reading.state);
+  return {std::chrono::local_seconds{std::chrono::seconds{reading.local}},
+          reading.state == daylight_state::none && table.has_daylight_time ? daylight_state::standard : reading.state,
+          std::chrono::seconds{reading.offset - correction},
+          daylight ? table.footer.daylight_name : table.footer.standard_name};
 }
 
-rule_lookup table_lookup(const transition_table& table, std::int64_t local) noexcept {
+rule_lookup table_lookup_general(const transition_table& table, std::int64_t local) noexcept {
   const std::int64_t low = saturating_sub(local, table.max_offset);
   const std::int64_t high = saturating_sub(local, table.min_offset);
   // Wholly past the last transition, with no leap second left to come: the
@@ -214,7 +268,7 @@ rule_lookup table_lookup(const transition_table& table, std::int64_t local) noex
   if (shown_by == 1) return {local_kind::unique, earliest, earliest};
   if (shown_by > 1) return {local_kind::repeated, earliest, latest};
   if (in_gap) return gap;
-  const std::int64_t instant = saturating_sub(local, table.initial.offset);
+  const std::int64_t instant = saturating_sub(local, table.periods.front().offset);
   return {local_kind::unique, instant, instant};
 }
 
@@ -222,9 +276,9 @@ bool table_next_transition(const transition_table& table, std::int64_t instant, 
   const bool footer_everywhere = table.has_footer && table.footer_after == int64_min;
   std::int64_t from = instant;
   if (!footer_everywhere && !in_footer(table, instant)) {
-    const std::size_t passed = transitions_passed(table.at, instant);
-    if (passed < table.at.size()) {
-      at = table.at[passed];
+    const std::size_t passed = transitions_passed(table, instant);
+    if (passed < transition_count(table)) {
+      at = table.starts[passed + 1];
       return true;
     }
     if (!table.has_footer) return false;
@@ -292,9 +346,9 @@ bool table_previous_transition(const transition_table& table, std::int64_t insta
     }
     until = table.footer_after;
   }
-  const std::size_t passed = transitions_passed(table.at, until);
+  const std::size_t passed = transitions_passed(table, until);
   if (passed == 0) return false;
-  at = table.at[passed - 1];
+  at = table.starts[passed];
   return true;
 }
 

@@ -6,21 +6,53 @@
 // zone value.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "timelib/core/rule_zone.h"
+#include "timelib/zone.h"
 #include "timelib/zone_rules.h"
 
 namespace timelib::detail {
 
-// What holds from one transition to the next.
-struct period {
+// What holds from one transition to the next. Laid out for the
+// conversions, which copy the name: 32 bytes with the name first, so that
+// no period's name straddles two cache lines.
+struct alignas(32) period {
+  abbreviation name;
   std::int32_t offset;  // seconds east, the leap seconds elapsed taken away
   std::int32_t window;  // for a start of daylight time ahead of the time before it: how far ahead; else 0
   bool daylight;
-  abbreviation name;
+  // Set by finish_table: in_force in daylight time, else standard, or none
+  // in a zone that never has daylight time. The start window is the
+  // conversion's to tell, from `window`.
+  daylight_state state = daylight_state::none;
   bool operator==(const period&) const = default;
+};
+static_assert(sizeof(period) == 32);
+
+// A quick way into an increasing array of instants (the transitions, or
+// where the local time line around them begins to be skipped or repeated):
+// the span of the array cut in buckets of 2^shift seconds, each with the
+// index of the last value at or before its start and how far into the
+// bucket the next value lies. Buckets are made narrower than the values
+// lie apart, so one load and one comparison place an instant, where a
+// binary search over a zone file's hundred-odd transitions makes eight
+// loads, each waiting on the one before. A bucket that holds more than one
+// value (values closer than the buckets are wide, kept from being too
+// many) is searched.
+struct instant_index {
+  struct bucket {
+    std::uint32_t first;  // the last value at or before the bucket's start
+    std::uint32_t next;   // seconds from the bucket's start to the value after it; UINT32_MAX past the bucket
+  };
+  std::int64_t base = std::numeric_limits<std::int64_t>::min();  // bucket 0 starts here; earlier instants count as here
+  std::int64_t end = std::numeric_limits<std::int64_t>::min();   // the last bucket's last second; later ones count as it
+  std::uint32_t shift = 0;                                       // at most 31
+  std::vector<bucket> buckets{{0, std::numeric_limits<std::uint32_t>::max()}, {0, 0}};  // and one past the last
 };
 
 // From `at` on, `correction` leap seconds have elapsed.
@@ -31,9 +63,13 @@ struct leap_record {
 };
 
 struct transition_table {
-  period initial;                 // before the first transition
-  std::vector<std::int64_t> at;   // strictly increasing; each changes the offset, the flag or the name
-  std::vector<period> after;      // after[i] holds from at[i]
+  // Period i holds from starts[i] until starts[i + 1]. starts[0] is the
+  // least instant, so every instant has its period and a search needs no
+  // test for "before the first transition"; the rest are the file's
+  // transitions, strictly increasing, each changing the offset, the flag or
+  // the name. periods[0] is what holds before the first transition.
+  std::vector<std::int64_t> starts{std::numeric_limits<std::int64_t>::min()};
+  std::vector<period> periods;    // as many as starts
   bool has_footer = false;        // then `footer` holds strictly after footer_after
   std::int64_t footer_after = 0;  // the file's last transition, or the least instant when it has none
   rule_zone footer{};
@@ -43,16 +79,145 @@ struct transition_table {
   bool has_daylight_time = false;     // some period, or the footer, is in daylight time
   std::int32_t min_offset = 0;        // of every period and footer offset, leap seconds taken away
   std::int32_t max_offset = 0;
+
+  // Set by finish_table for lookups of local time. Around transition i the
+  // local time line is skipped or repeated from local_starts[i], the
+  // transition read with the smaller of the offsets on either side, for as
+  // long as the offsets differ; before it holds period i - 1 alone, after
+  // it period i alone. When these stretches lie in order, each ending
+  // before the next begins (every real zone file), `plain_local_line` is
+  // set and a reading is placed with one search. Tables with leap seconds
+  // never set it.
+  std::vector<std::int64_t> local_starts;  // as many as starts; local_starts[0] is the least reading
+  bool plain_local_line = false;
+  instant_index starts_index;
+  instant_index local_starts_index;  // when plain_local_line
+
+  // Set by finish_table for conversions of instants: the last instant the
+  // periods convert (the greatest instant without a footer), and whether
+  // the footer holds everywhere.
+  std::int64_t periods_last = std::numeric_limits<std::int64_t>::max();
+  bool footer_everywhere = false;
+  // Whether the footer alone decides past periods_last, without leap
+  // seconds, by an ordinary rule with daylight time: the common case, read
+  // with the rule's stretches inline.
+  bool plain_footer = false;
 };
 
 bool operator==(const transition_table& a, const transition_table& b) noexcept;
 
-// Fills has_daylight_time, min_offset and max_offset from the rest.
+// Fills the periods' states, has_daylight_time, min_offset and max_offset,
+// and what lookups of local time use, from the rest.
 void finish_table(transition_table& table) noexcept;
 
-// The local reading of an instant, with the name in force.
-rule_reading table_to_local(const transition_table& table, std::int64_t instant, abbreviation& name) noexcept;
-rule_lookup table_lookup(const transition_table& table, std::int64_t local) noexcept;
+// How many transitions lie at or before `instant`, which is also the index
+// of the period that holds there: the last of `count` increasing `values`
+// at or before `instant`, values[0] being at or before it. A search of
+// fixed steps whose every step is a conditional move, not a jump: random
+// instants cost no mispredicted branches.
+inline std::size_t last_at_or_before(const std::int64_t* values, std::size_t count, std::int64_t instant) noexcept {
+  const std::int64_t* first = values;
+  std::size_t length = count;  // the answer lies in [first, first + length)
+  while (length > 1) {
+    const std::size_t half = length / 2;
+    first = first[half] <= instant ? first + half : first;
+    length -= half;
+  }
+  return static_cast<std::size_t>(first - values);
+}
+
+// The index of the last of `values` at or before `instant` (values[0] is
+// the least instant), through its index.
+inline std::size_t last_at_or_before(const std::vector<std::int64_t>& values, const instant_index& index,
+                                     std::int64_t instant) noexcept {
+  const std::int64_t counted = instant < index.base ? index.base : instant > index.end ? index.end : instant;
+  const auto from_base = static_cast<std::uint64_t>(counted - index.base);  // less than 2^42
+  const std::uint64_t holding = from_base >> index.shift;
+  const instant_index::bucket here = index.buckets[holding];
+  const std::uint32_t bound = index.buckets[holding + 1].first;  // the answer at the bucket's end
+  if (bound - here.first > 1) {
+    // values[here.first] is at or before the instant: the bucket's start, or the least instant.
+    return here.first + last_at_or_before(values.data() + here.first, bound - here.first + 1, instant);
+  }
+  // An instant before the base is counted at it, one second before the
+  // first value, and is past no value.
+  const std::uint64_t into_bucket = from_base & ((std::uint64_t{1} << index.shift) - 1);
+  return here.first + static_cast<std::size_t>(into_bucket >= here.next);
+}
+
+// True when `instant` is converted by the periods alone, not the footer.
+inline bool in_periods(const transition_table& table, std::int64_t instant) noexcept {
+  // The footer holds after periods_last, or everywhere when the file has
+  // no transitions, which the least instant alone needs telling apart.
+  return instant <= table.periods_last &&
+         (instant != std::numeric_limits<std::int64_t>::min() || !table.footer_everywhere);
+}
+
+// The local time of an instant past the last transition, by the footer:
+// any such instant, leap seconds or not.
+local_time_info footer_local_time_general(const transition_table& table, std::int64_t instant) noexcept;
+
+// The local time of an instant, built in place: the period's name goes
+// straight into the result.
+inline local_time_info table_local_time(const transition_table& table, std::int64_t instant) noexcept {
+  using std::chrono::local_seconds;
+  using std::chrono::seconds;
+  if (in_periods(table, instant)) {
+    const std::size_t holding = last_at_or_before(table.starts, table.starts_index, instant);
+    const period& held = table.periods[holding];
+    // The first period has no window, so the difference, which may need 64
+    // bits unsigned there, only counts where it is small.
+    const bool in_window = static_cast<std::uint64_t>(instant) - static_cast<std::uint64_t>(table.starts[holding]) <
+                           static_cast<std::uint64_t>(held.window);
+    return {local_seconds{seconds{saturating_add(instant, held.offset)}},
+            in_window ? daylight_state::start_window : held.state, seconds{held.offset}, held.name};
+  }
+  const rule_zone& footer = table.footer;
+  if (!table.plain_footer || instant <= -inline_range || instant >= inline_range) {
+    return footer_local_time_general(table, instant);
+  }
+  const std::int64_t standard = instant + footer.standard_offset;
+  const civil::year_second at = civil::locate_second(standard);
+  const ordinary_position position =
+      ordinary_position_of(footer, at.leap, at.first_weekday, static_cast<std::int32_t>(at.second_of_year));
+  const std::int64_t shift = pick(position.daylight, footer.shift, 0);
+  return {local_seconds{seconds{standard + shift}}, state_of(position), seconds{footer.standard_offset + shift},
+          position.daylight ? footer.daylight_name : footer.standard_name};
+}
+
+// The instants that show a local reading; any table and reading.
+rule_lookup table_lookup_general(const transition_table& table, std::int64_t local) noexcept;
+
+inline rule_lookup table_lookup(const transition_table& table, std::int64_t local) noexcept {
+  if (local <= -inline_range || local >= inline_range) return table_lookup_general(table, local);
+  // Wholly past the last transition, with no leap second left to come: the
+  // footer's own lookup, moved by the leap seconds elapsed.
+  if (table.has_footer && !table.leaps_after_footer && local - table.max_offset > table.footer_after) {
+    rule_lookup found = rule_lookup_local(table.footer, local);
+    found.earlier = saturating_add(found.earlier, table.final_correction);
+    found.later = saturating_add(found.later, table.final_correction);
+    return found;
+  }
+  // Wholly among the periods, on a plain local time line: one search finds
+  // the transition at or before the reading, and the reading lies either in
+  // the stretch it skips or repeats, or after it, in its period alone.
+  if (!table.plain_local_line || (table.has_footer && local - table.min_offset > table.footer_after)) {
+    return table_lookup_general(table, local);
+  }
+  const std::size_t after = last_at_or_before(table.local_starts, table.local_starts_index, local);
+  const std::int64_t offset = table.periods[after].offset;
+  const std::int64_t offset_before = table.periods[after == 0 ? 0 : after - 1].offset;
+  const std::int64_t larger = offset > offset_before ? offset : offset_before;
+  const std::int64_t smaller = offset > offset_before ? offset_before : offset;
+  // Before the first transition both offsets are the first period's, and the stretch is empty.
+  const bool around_change = static_cast<std::uint64_t>(local) - static_cast<std::uint64_t>(table.local_starts[after]) <
+                             static_cast<std::uint64_t>(larger - smaller);
+  const local_kind kind = !around_change              ? local_kind::unique
+                          : offset > offset_before ? local_kind::skipped
+                                                   : local_kind::repeated;
+  return {kind, local - (around_change ? larger : offset), local - (around_change ? smaller : offset)};
+}
+
 bool table_next_transition(const transition_table& table, std::int64_t instant, std::int64_t& at) noexcept;
 bool table_previous_transition(const transition_table& table, std::int64_t instant, std::int64_t& at) noexcept;
 

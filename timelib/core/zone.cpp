@@ -28,7 +28,7 @@ std::int64_t count(sys_seconds instant) {
 
 // What a table's zone is after its last transition, when it has no footer.
 const detail::period& last_period(const detail::transition_table& table) {
-  return table.after.empty() ? table.initial : table.after.back();
+  return table.periods.back();
 }
 
 }  // namespace
@@ -91,11 +91,7 @@ std::optional<posix_rules> zone::posix() const noexcept {
 }
 
 local_time_info zone::to_local(sys_seconds instant) const noexcept {
-  if (table_) {
-    abbreviation name;
-    const detail::rule_reading reading = detail::table_to_local(*table_, count(instant), name);
-    return {local_seconds{seconds{reading.local}}, reading.state, seconds{reading.offset}, name};
-  }
+  if (table_) return detail::table_local_time(*table_, count(instant));
   const detail::rule_reading reading = detail::rule_to_local(rules_, count(instant));
   return {local_seconds{seconds{reading.local}}, reading.state, seconds{reading.offset},
           is_daylight(reading.state) ? rules_.daylight_name : rules_.standard_name};
