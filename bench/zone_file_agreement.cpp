@@ -152,7 +152,8 @@ std::string to_local_zone_file_disagreement() {
   for (std::size_t i = 0; i < input_count; ++i) {
     const sys_seconds instant = in.instants[i];
     const timelib::local_time_info ours = berlin.to_local(instant);
-    if (!libc_agrees(ours, in.libc_instants[i])) return differs_at("to_local_tzif", "the C library", instant_text(instant));
+    if (!libc_agrees(ours, in.libc_instants[i]))
+      return differs_at("to_local_tzif", "the C library", instant_text(instant));
 
     const cctz::time_zone::absolute_lookup cctz_local = berlin_cctz.lookup(instant);
     if (local_time_of(cctz_local.cs) != ours.time || cctz_local.offset != ours.offset.count() ||
@@ -163,7 +164,8 @@ std::string to_local_zone_file_disagreement() {
     const timelib::local_time_info& expected = instant < last_change ? ours : kept;
     const date::sys_info date_info = berlin_date.get_info(instant);
     if (berlin_date.to_local(instant).time_since_epoch() != (instant + expected.offset).time_since_epoch() ||
-        date_info.offset != expected.offset || (date_info.save != std::chrono::minutes{0}) != timelib::is_daylight(expected.state) ||
+        date_info.offset != expected.offset ||
+        (date_info.save != std::chrono::minutes{0}) != timelib::is_daylight(expected.state) ||
         date_info.abbrev != expected.name.view()) {
       return differs_at("to_local_tzif", "the date library", instant_text(instant));
     }
@@ -189,7 +191,8 @@ std::string to_sys_zone_file_disagreement() {
     if (!date_agrees(berlin, ours, reading, berlin_date, last_change)) {
       return differs_at("to_sys_tzif", "the date library", reading_text(reading));
     }
-    if (!mktime_agrees(ours, in.libc_readings[i])) return differs_at("to_sys_tzif", "the C library", reading_text(reading));
+    if (!mktime_agrees(ours, in.libc_readings[i]))
+      return differs_at("to_sys_tzif", "the C library", reading_text(reading));
   }
   return {};
 }

@@ -85,14 +85,14 @@ inline std::int64_t saturating_sub(std::int64_t a, std::int64_t b) noexcept {
 
 // ---- the common case, inline -----------------------------------------------------
 //
-// Nearly every conversion meets an ordinary rule (zone_rules.h) at an
-// instant far from the ends of the range: one look at the year's kind and
-// a few comparisons, without a branch that depends on the season, so a run
-// of random instants costs no mispredicted jumps. Everything else goes to
-// the general functions, which give the same answers everywhere.
+// Nearly every conversion meets an ordinary rule (zone_rules.h) in the
+// years 1600 to 2399: one look at the year's kind and a few comparisons,
+// without a branch that depends on the season, so a run of random instants
+// costs no mispredicted jumps. Everything else goes to the general
+// functions, which give the same answers everywhere.
 
 // Instants and readings within this of 0 leave room for any offset and
-// shift: no sum below can overflow, and none needs to saturate.
+// shift: no sum of them can overflow, and none needs to saturate.
 inline constexpr std::int64_t inline_range = std::int64_t{1} << 62;
 
 // Where `second` of a standard-time year of the given kind lies under an
@@ -106,19 +106,19 @@ inline ordinary_position ordinary_position_of(const rule_zone& zone, std::int32_
                                               std::int32_t second) noexcept {
   const std::int32_t on = zone.daylight_on[leap][weekday];
   const std::int32_t off = zone.daylight_off[leap][weekday];
-  // Every comparison made, then combined: no jump on the season. Around
-  // the turn of the year when daylight time starts after it ends.
-  const bool after_on = second >= on;
-  const bool before_off = second < off;
-  const bool before_window_end = second < zone.window_end[leap][weekday];
-  const bool daylight = on < off ? after_on && before_off : after_on || before_off;
-  return {daylight, after_on && before_window_end};
+  const std::int32_t window_end = zone.window_end[leap][weekday];
+  // Seconds since daylight time started, counted around the year in 32
+  // bits: a second before `on` counts as very many. Daylight time is the
+  // first off - on of them, also when it runs around the turn of the year
+  // (off before on), and all year when off equals on. No jump on the season.
+  const auto since_on = static_cast<std::uint32_t>(second - on);
+  return {since_on <= static_cast<std::uint32_t>(off - on - 1), since_on < static_cast<std::uint32_t>(window_end - on)};
 }
 
 // The state for a position, as arithmetic: standard (0) out of daylight
 // time, else in_force (2), or start_window (1) in the window.
-static_assert(static_cast<int>(daylight_state::standard) == 0 &&
-              static_cast<int>(daylight_state::start_window) == 1 && static_cast<int>(daylight_state::in_force) == 2);
+static_assert(static_cast<int>(daylight_state::standard) == 0 && static_cast<int>(daylight_state::start_window) == 1 &&
+              static_cast<int>(daylight_state::in_force) == 2);
 inline daylight_state state_of(ordinary_position position) noexcept {
   return static_cast<daylight_state>(static_cast<int>(position.daylight) * (2 - static_cast<int>(position.in_window)));
 }
@@ -129,16 +129,40 @@ inline std::int64_t pick(bool which, std::int64_t if_true, std::int64_t if_false
   return (if_true & mask) | (if_false & ~mask);
 }
 
-inline rule_reading rule_to_local(const rule_zone& zone, std::int64_t instant) noexcept {
-  if (instant <= -inline_range || instant >= inline_range) return rule_to_local_general(zone, instant);
+// The instants the inline reading takes: those whose standard time, at most
+// a day from them, lies in the near years of the calendar.
+inline constexpr std::int64_t inline_first = civil::near_years_first + civil::seconds_per_day;
+inline constexpr std::int64_t inline_end = civil::near_years_end - civil::seconds_per_day;
+
+// Whether the inline reading below serves: an ordinary rule with daylight
+// time, at an instant of the near years.
+inline bool reads_inline(const rule_zone& zone, std::int64_t instant) noexcept {
+  return zone.has_daylight_time && zone.ordinary &&
+         static_cast<std::uint64_t>(instant - inline_first) < static_cast<std::uint64_t>(inline_end - inline_first);
+}
+
+// The local time of an instant where reads_inline(), and whether it is
+// daylight time, which picks the name.
+struct ordinary_reading {
+  std::int64_t local;
+  std::int64_t offset;
+  daylight_state state;
+  bool daylight;
+};
+
+inline ordinary_reading ordinary_to_local(const rule_zone& zone, std::int64_t instant) noexcept {
   const std::int64_t standard = instant + zone.standard_offset;
-  if (!zone.has_daylight_time) return {standard, zone.standard_offset, daylight_state::none};
-  if (!zone.ordinary) return rule_to_local_general(zone, instant);
-  const civil::year_second at = civil::locate_second(standard);
+  const civil::year_second at = civil::locate_second_in_near_years(standard);
   const ordinary_position position =
       ordinary_position_of(zone, at.leap, at.first_weekday, static_cast<std::int32_t>(at.second_of_year));
   const std::int64_t shift = pick(position.daylight, zone.shift, 0);
-  return {standard + shift, zone.standard_offset + shift, state_of(position)};
+  return {standard + shift, zone.standard_offset + shift, state_of(position), position.daylight};
+}
+
+inline rule_reading rule_to_local(const rule_zone& zone, std::int64_t instant) noexcept {
+  if (!reads_inline(zone, instant)) return rule_to_local_general(zone, instant);
+  const ordinary_reading reading = ordinary_to_local(zone, instant);
+  return {reading.local, reading.offset, reading.state};
 }
 
 // A reading is shown by the instant that reads it with the standard offset
@@ -146,11 +170,9 @@ inline rule_reading rule_to_local(const rule_zone& zone, std::int64_t instant) n
 // daylight offset if that one is in daylight time; on the standard-time
 // scale these lie at the reading itself and a shift before it.
 inline rule_lookup rule_lookup_local(const rule_zone& zone, std::int64_t local) noexcept {
-  if (local <= -inline_range || local >= inline_range) return rule_lookup_local_general(zone, local);
+  if (!reads_inline(zone, local) || zone.shift < 0) return rule_lookup_local_general(zone, local);
   const std::int64_t as_standard = local - zone.standard_offset;
-  if (!zone.has_daylight_time) return {local_kind::unique, as_standard, as_standard};
-  if (!zone.ordinary || zone.shift < 0) return rule_lookup_local_general(zone, local);
-  const civil::year_second at = civil::locate_second(local);
+  const civil::year_second at = civil::locate_second_in_near_years(local);
   const auto second_of_year = static_cast<std::int32_t>(at.second_of_year);  // [0, 366 * 86400)
   // A shift back across the start of the year needs the year before: rare, and general.
   if (second_of_year < zone.shift) return rule_lookup_local_general(zone, local);
@@ -164,7 +186,9 @@ inline rule_lookup rule_lookup_local(const rule_zone& zone, std::int64_t local) 
   const bool once = shown && !twice;
   const std::int64_t shown_by = pick(standard_shows, as_standard, as_daylight);
   // as_daylight <= as_standard, the shift being positive.
-  return {twice ? local_kind::repeated : once ? local_kind::unique : local_kind::skipped,
+  return {twice  ? local_kind::repeated
+          : once ? local_kind::unique
+                 : local_kind::skipped,
           pick(once, shown_by, as_daylight), pick(once, shown_by, as_standard)};
 }
 

@@ -4,6 +4,8 @@
 
 #include "timelib/core/transition_table.h"
 
+#include "timelib/core/rule_local_time.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,13 +18,13 @@ namespace {
 constexpr std::int64_t int64_max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();
 
-// How many transitions lie at or before `instant`: the index of its period.
-std::size_t transitions_passed(const transition_table& table, std::int64_t instant) {
-  return last_at_or_before(table.starts.data(), table.starts.size(), instant);
-}
-
 std::size_t transition_count(const transition_table& table) {
   return table.starts.size() - 1;
+}
+
+// How many transitions lie at or before `instant`: the index of its period.
+std::size_t transitions_passed(const transition_table& table, std::int64_t instant) {
+  return last_at_or_before(table.starts, table.starts_index, instant);
 }
 
 bool in_footer(const transition_table& table, std::int64_t instant) {
@@ -42,7 +44,6 @@ std::int32_t correction_at(const transition_table& table, std::int64_t instant) 
                                       [](std::int64_t value, const leap_record& leap) { return value < leap.at; });
   return found == table.leaps.begin() ? 0 : std::prev(found)->correction;
 }
-
 
 // What a transition may change.
 struct shown {
@@ -78,8 +79,9 @@ void for_each_piece(const transition_table& table, std::int64_t low, std::int64_
     for (;;) {
       const std::int64_t start = table.starts[holding];
       if (start > high) return;
-      const std::int64_t end =
-          holding < last ? table.starts[holding + 1] : table.has_footer ? footer_start(table) : int64_max;
+      const std::int64_t end = holding < last     ? table.starts[holding + 1]
+                               : table.has_footer ? footer_start(table)
+                                                  : int64_max;
       visit(piece{start, end, table.periods[holding].offset});
       if (holding == last) break;
       ++holding;
@@ -213,8 +215,8 @@ void finish_table(transition_table& table) noexcept {
   table.max_offset = static_cast<std::int32_t>(high);
   table.footer_everywhere = table.has_footer && table.footer_after == int64_min;
   table.periods_last = table.has_footer ? table.footer_after : int64_max;
-  table.plain_footer = table.has_footer && !table.leaps_after_footer && table.final_correction == 0 &&
-                       table.footer.has_daylight_time && table.footer.ordinary;
+  table.plain_footer = table.has_footer && !table.leaps_after_footer && table.final_correction == 0;
+  table.footer_reads_inline = table.plain_footer && table.footer.has_daylight_time && table.footer.ordinary;
   table.plain_local_line = plain_local_line(table);
   table.starts_index = make_index(table.starts);
   if (table.plain_local_line) table.local_starts_index = make_index(table.local_starts);
@@ -270,6 +272,19 @@ rule_lookup table_lookup_general(const transition_table& table, std::int64_t loc
   if (in_gap) return gap;
   const std::int64_t instant = saturating_sub(local, table.periods.front().offset);
   return {local_kind::unique, instant, instant};
+}
+
+local_time_info footer_local_time(const transition_table& table, std::int64_t instant) noexcept {
+  // A footer without daylight time in a table with some reads as standard
+  // time, which the general reading says.
+  if (table.plain_footer && (table.footer.has_daylight_time || !table.has_daylight_time)) {
+    return rule_local_time(table.footer, instant);
+  }
+  return footer_local_time_general(table, instant);
+}
+
+rule_lookup footer_lookup(const transition_table& table, std::int64_t local) noexcept {
+  return table.plain_footer ? rule_lookup_local(table.footer, local) : table_lookup_general(table, local);
 }
 
 bool table_next_transition(const transition_table& table, std::int64_t instant, std::int64_t& at) noexcept {

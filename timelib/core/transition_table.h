@@ -50,8 +50,8 @@ struct instant_index {
     std::uint32_t next;   // seconds from the bucket's start to the value after it; UINT32_MAX past the bucket
   };
   std::int64_t base = std::numeric_limits<std::int64_t>::min();  // bucket 0 starts here; earlier instants count as here
-  std::int64_t end = std::numeric_limits<std::int64_t>::min();   // the last bucket's last second; later ones count as it
-  std::uint32_t shift = 0;                                       // at most 31
+  std::int64_t end = std::numeric_limits<std::int64_t>::min();  // the last bucket's last second; later ones count as it
+  std::uint32_t shift = 0;                                      // at most 31
   std::vector<bucket> buckets{{0, std::numeric_limits<std::uint32_t>::max()}, {0, 0}};  // and one past the last
 };
 
@@ -98,10 +98,11 @@ struct transition_table {
   // the footer holds everywhere.
   std::int64_t periods_last = std::numeric_limits<std::int64_t>::max();
   bool footer_everywhere = false;
-  // Whether the footer alone decides past periods_last, without leap
-  // seconds, by an ordinary rule with daylight time: the common case, read
-  // with the rule's stretches inline.
+  // Whether past periods_last the footer alone decides, without leap
+  // seconds to add: the common case. With an ordinary rule with daylight
+  // time, footer_reads_inline is set too, and the conversion is inline.
   bool plain_footer = false;
+  bool footer_reads_inline = false;
 };
 
 bool operator==(const transition_table& a, const transition_table& b) noexcept;
@@ -110,11 +111,21 @@ bool operator==(const transition_table& a, const transition_table& b) noexcept;
 // and what lookups of local time use, from the rest.
 void finish_table(transition_table& table) noexcept;
 
-// How many transitions lie at or before `instant`, which is also the index
-// of the period that holds there: the last of `count` increasing `values`
-// at or before `instant`, values[0] being at or before it. A search of
-// fixed steps whose every step is a conditional move, not a jump: random
-// instants cost no mispredicted branches.
+// The local time of an instant past the last transition, by the footer:
+// any such instant, leap seconds or not.
+local_time_info footer_local_time_general(const transition_table& table, std::int64_t instant) noexcept;
+
+// The instants that show a local reading; any table and reading.
+rule_lookup table_lookup_general(const transition_table& table, std::int64_t local) noexcept;
+
+// Past the last transition, where the footer decides: calls of their own,
+// so that the conversions among the periods need no registers saved.
+local_time_info footer_local_time(const transition_table& table, std::int64_t instant) noexcept;
+rule_lookup footer_lookup(const transition_table& table, std::int64_t local) noexcept;
+
+// The last of `count` increasing `values` at or before `instant`,
+// values[0] being at or before it. Each step a conditional move rather than
+// a jump: random instants cost no mispredicted branches.
 inline std::size_t last_at_or_before(const std::int64_t* values, std::size_t count, std::int64_t instant) noexcept {
   const std::int64_t* first = values;
   std::size_t length = count;  // the answer lies in [first, first + length)
@@ -126,8 +137,7 @@ inline std::size_t last_at_or_before(const std::int64_t* values, std::size_t cou
   return static_cast<std::size_t>(first - values);
 }
 
-// The index of the last of `values` at or before `instant` (values[0] is
-// the least instant), through its index.
+// The same through the array's index.
 inline std::size_t last_at_or_before(const std::vector<std::int64_t>& values, const instant_index& index,
                                      std::int64_t instant) noexcept {
   const std::int64_t counted = instant < index.base ? index.base : instant > index.end ? index.end : instant;
@@ -153,55 +163,35 @@ inline bool in_periods(const transition_table& table, std::int64_t instant) noex
          (instant != std::numeric_limits<std::int64_t>::min() || !table.footer_everywhere);
 }
 
-// The local time of an instant past the last transition, by the footer:
-// any such instant, leap seconds or not.
-local_time_info footer_local_time_general(const transition_table& table, std::int64_t instant) noexcept;
-
-// The local time of an instant, built in place: the period's name goes
-// straight into the result.
+// The local time of an instant.
 inline local_time_info table_local_time(const transition_table& table, std::int64_t instant) noexcept {
-  using std::chrono::local_seconds;
-  using std::chrono::seconds;
-  if (in_periods(table, instant)) {
-    const std::size_t holding = last_at_or_before(table.starts, table.starts_index, instant);
-    const period& held = table.periods[holding];
-    // The first period has no window, so the difference, which may need 64
-    // bits unsigned there, only counts where it is small.
-    const bool in_window = static_cast<std::uint64_t>(instant) - static_cast<std::uint64_t>(table.starts[holding]) <
-                           static_cast<std::uint64_t>(held.window);
-    return {local_seconds{seconds{saturating_add(instant, held.offset)}},
-            in_window ? daylight_state::start_window : held.state, seconds{held.offset}, held.name};
+  if (!in_periods(table, instant)) {
+    if (!table.footer_reads_inline || !reads_inline(table.footer, instant)) return footer_local_time(table, instant);
+    const ordinary_reading reading = ordinary_to_local(table.footer, instant);
+    return {std::chrono::local_seconds{std::chrono::seconds{reading.local}}, reading.state,
+            std::chrono::seconds{reading.offset},
+            reading.daylight ? table.footer.daylight_name : table.footer.standard_name};
   }
-  const rule_zone& footer = table.footer;
-  if (!table.plain_footer || instant <= -inline_range || instant >= inline_range) {
-    return footer_local_time_general(table, instant);
-  }
-  const std::int64_t standard = instant + footer.standard_offset;
-  const civil::year_second at = civil::locate_second(standard);
-  const ordinary_position position =
-      ordinary_position_of(footer, at.leap, at.first_weekday, static_cast<std::int32_t>(at.second_of_year));
-  const std::int64_t shift = pick(position.daylight, footer.shift, 0);
-  return {local_seconds{seconds{standard + shift}}, state_of(position), seconds{footer.standard_offset + shift},
-          position.daylight ? footer.daylight_name : footer.standard_name};
+  const std::size_t holding = last_at_or_before(table.starts, table.starts_index, instant);
+  const period& held = table.periods[holding];
+  // The first period has no window, so the difference, which may need 64
+  // bits unsigned there, only counts where it is small.
+  const bool in_window = static_cast<std::uint64_t>(instant) - static_cast<std::uint64_t>(table.starts[holding]) <
+                         static_cast<std::uint64_t>(held.window);
+  // Built in place: the period's name goes straight into the result.
+  return {std::chrono::local_seconds{std::chrono::seconds{saturating_add(instant, held.offset)}},
+          in_window ? daylight_state::start_window : held.state, std::chrono::seconds{held.offset}, held.name};
 }
 
-// The instants that show a local reading; any table and reading.
-rule_lookup table_lookup_general(const transition_table& table, std::int64_t local) noexcept;
-
+// The instants that show a local reading.
 inline rule_lookup table_lookup(const transition_table& table, std::int64_t local) noexcept {
   if (local <= -inline_range || local >= inline_range) return table_lookup_general(table, local);
-  // Wholly past the last transition, with no leap second left to come: the
-  // footer's own lookup, moved by the leap seconds elapsed.
-  if (table.has_footer && !table.leaps_after_footer && local - table.max_offset > table.footer_after) {
-    rule_lookup found = rule_lookup_local(table.footer, local);
-    found.earlier = saturating_add(found.earlier, table.final_correction);
-    found.later = saturating_add(found.later, table.final_correction);
-    return found;
-  }
+  // Wholly past the last transition.
+  if (table.has_footer && local - table.max_offset > table.footer_after) return footer_lookup(table, local);
   // Wholly among the periods, on a plain local time line: one search finds
   // the transition at or before the reading, and the reading lies either in
   // the stretch it skips or repeats, or after it, in its period alone.
-  if (!table.plain_local_line || (table.has_footer && local - table.min_offset > table.footer_after)) {
+  if (!table.plain_local_line || local - table.min_offset > table.periods_last) {
     return table_lookup_general(table, local);
   }
   const std::size_t after = last_at_or_before(table.local_starts, table.local_starts_index, local);
@@ -212,7 +202,7 @@ inline rule_lookup table_lookup(const transition_table& table, std::int64_t loca
   // Before the first transition both offsets are the first period's, and the stretch is empty.
   const bool around_change = static_cast<std::uint64_t>(local) - static_cast<std::uint64_t>(table.local_starts[after]) <
                              static_cast<std::uint64_t>(larger - smaller);
-  const local_kind kind = !around_change              ? local_kind::unique
+  const local_kind kind = !around_change           ? local_kind::unique
                           : offset > offset_before ? local_kind::skipped
                                                    : local_kind::repeated;
   return {kind, local - (around_change ? larger : offset), local - (around_change ? smaller : offset)};
