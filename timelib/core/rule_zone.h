@@ -134,11 +134,16 @@ inline std::int64_t pick(bool which, std::int64_t if_true, std::int64_t if_false
 inline constexpr std::int64_t inline_first = civil::near_years_first + civil::seconds_per_day;
 inline constexpr std::int64_t inline_end = civil::near_years_end - civil::seconds_per_day;
 
+inline bool in_inline_years(std::int64_t instant) noexcept {
+  // Unsigned: an instant before the first wraps to far past the end.
+  return static_cast<std::uint64_t>(instant) - static_cast<std::uint64_t>(inline_first) <
+         static_cast<std::uint64_t>(inline_end - inline_first);
+}
+
 // Whether the inline reading below serves: an ordinary rule with daylight
 // time, at an instant of the near years.
 inline bool reads_inline(const rule_zone& zone, std::int64_t instant) noexcept {
-  return zone.has_daylight_time && zone.ordinary &&
-         static_cast<std::uint64_t>(instant - inline_first) < static_cast<std::uint64_t>(inline_end - inline_first);
+  return zone.has_daylight_time && zone.ordinary && in_inline_years(instant);
 }
 
 // The local time of an instant where reads_inline(), and whether it is

@@ -113,46 +113,49 @@ void for_each_piece(const transition_table& table, std::int64_t low, std::int64_
 instant_index make_index(const std::vector<std::int64_t>& values) {
   instant_index index;
   const std::size_t last = values.size() - 1;
-  if (last == 0) return index;  // one bucket before any value: everything is period 0
+  if (last == 0) return index;  // everything is period 0, which the search finds at once
   // The buckets span the values from the first that lies within some
   // 35,000 years of the last: a zone file may open with a transition at
   // the dawn of time, which would stretch the buckets to nothing useful.
   constexpr std::int64_t widest_span = std::int64_t{1} << 40;
   std::size_t first = 1;
   while (first < last && values[last] - values[first] >= widest_span) ++first;
-  // One second before the first value, so that an instant counted at the
-  // base is past none.
-  index.base = values[first] - 1;
-  const std::int64_t span = values[last] - index.base;
+  index.base = values[first];
+  const std::int64_t span = values[last] - index.base;  // [0, 2^40)
   // No bucket holds two values when the buckets are narrower than any two
-  // values lie apart; but never more than 8 buckets a value (or 512), nor
-  // wider than 2^31 seconds, so that every distance within one fits 32 bits.
+  // values lie apart; but never more than 4 buckets a value, which keeps
+  // the index small and quick to build (Europe/Berlin: 545 buckets, its
+  // wartime changes weeks apart sharing some), nor wider than 2^31
+  // seconds, so that every distance within one fits 32 bits.
   std::int64_t closest = widest_span;
   for (std::size_t i = first; i < last; ++i) closest = std::min(closest, values[i + 1] - values[i]);
   std::uint32_t shift = 0;
   while (shift < 31 && (std::int64_t{1} << (shift + 1)) <= closest) ++shift;
-  const auto most_buckets = std::max<std::int64_t>(8 * static_cast<std::int64_t>(last + 1), 512);
+  const auto most_buckets = 4 * static_cast<std::int64_t>(last + 1);
   while (shift < 31 && (span >> shift) + 1 > most_buckets) ++shift;
   const auto count = static_cast<std::size_t>((span >> shift) + 1);
   index.shift = shift;
-  // At the far end of the range the last bucket stops at the greatest instant.
-  index.end = saturating_add(index.base, (static_cast<std::int64_t>(count) << shift) - 1);
+  index.within = (std::uint64_t{1} << shift) - 1;
+  index.span = (static_cast<std::uint64_t>(count) << shift) - 1;
+  // At the far end of the range the buckets stop at the greatest instant.
+  const auto room =
+      static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - static_cast<std::uint64_t>(index.base);
+  index.span = std::min(index.span, room);
   index.buckets.resize(count + 1);
-  std::size_t holding = 0;
+  std::size_t holding = first;  // the last value at or before the base
   for (std::size_t bucket = 0; bucket < count; ++bucket) {
     const std::int64_t start = index.base + (static_cast<std::int64_t>(bucket) << shift);
-    // Bucket 0 also holds every instant before the base, before values[first].
-    if (bucket > 0) {
-      while (holding < last && values[holding + 1] <= start) ++holding;
-    }
-    // Before the bucket only in a bucket 0 that holds earlier values too,
-    // which is searched.
-    constexpr std::int64_t none = std::numeric_limits<std::uint32_t>::max();
-    const std::int64_t next = holding < last ? values[holding + 1] - start : none;
-    index.buckets[bucket] = {static_cast<std::uint32_t>(holding),
-                             static_cast<std::uint32_t>(std::clamp<std::int64_t>(next, 0, none))};
+    while (holding < last && values[holding + 1] <= start) ++holding;
+    constexpr std::int64_t past = std::numeric_limits<std::uint32_t>::max();
+    const std::int64_t next = holding < last ? values[holding + 1] - start : past;
+    index.buckets[bucket] = {static_cast<std::uint32_t>(holding), static_cast<std::uint32_t>(std::min(next, past))};
   }
   index.buckets[count] = {static_cast<std::uint32_t>(last), 0};
+  // A bucket with more than one value is searched: marked by a `next` of
+  // 0, which no bucket of one value has, its value lying after its start.
+  for (std::size_t bucket = 0; bucket < count; ++bucket) {
+    if (index.buckets[bucket + 1].first - index.buckets[bucket].first > 1) index.buckets[bucket].next = 0;
+  }
   return index;
 }
 
@@ -218,6 +221,14 @@ void finish_table(transition_table& table) noexcept {
   table.plain_footer = table.has_footer && !table.leaps_after_footer && table.final_correction == 0;
   table.footer_reads_inline = table.plain_footer && table.footer.has_daylight_time && table.footer.ordinary;
   table.plain_local_line = plain_local_line(table);
+  // The bounds of the quick lookups, worked out once: where a reading's
+  // earliest and latest possible instants lie past the last transition, or
+  // among the periods.
+  table.footer_readings_after = table.has_footer ? saturating_add(table.footer_after, table.max_offset) : int64_max;
+  if (table.plain_local_line) {
+    table.quick_readings_first = -inline_range + 1;
+    table.quick_readings_last = std::min(inline_range - 1, saturating_add(table.periods_last, table.min_offset));
+  }
   table.starts_index = make_index(table.starts);
   if (table.plain_local_line) table.local_starts_index = make_index(table.local_starts);
 }
@@ -284,7 +295,10 @@ local_time_info footer_local_time(const transition_table& table, std::int64_t in
 }
 
 rule_lookup footer_lookup(const transition_table& table, std::int64_t local) noexcept {
-  return table.plain_footer ? rule_lookup_local(table.footer, local) : table_lookup_general(table, local);
+  if (local <= -inline_range || local >= inline_range || !table.plain_footer) {
+    return table_lookup_general(table, local);
+  }
+  return rule_lookup_local(table.footer, local);
 }
 
 bool table_next_transition(const transition_table& table, std::int64_t instant, std::int64_t& at) noexcept {

@@ -47,11 +47,15 @@ static_assert(sizeof(period) == 32);
 struct instant_index {
   struct bucket {
     std::uint32_t first;  // the last value at or before the bucket's start
-    std::uint32_t next;   // seconds from the bucket's start to the value after it; UINT32_MAX past the bucket
+    // Seconds from the bucket's start to the value after it, UINT32_MAX
+    // when that lies past the bucket; 0 when the bucket holds more than one
+    // value, which are then searched.
+    std::uint32_t next;
   };
-  std::int64_t base = std::numeric_limits<std::int64_t>::min();  // bucket 0 starts here; earlier instants count as here
-  std::int64_t end = std::numeric_limits<std::int64_t>::min();  // the last bucket's last second; later ones count as it
-  std::uint32_t shift = 0;                                      // at most 31
+  std::int64_t base = std::numeric_limits<std::int64_t>::min();  // bucket 0 starts here
+  std::uint64_t span = 0;    // the buckets cover base to base + span; instants outside are searched
+  std::uint64_t within = 0;  // 2^shift - 1: what of an instant's distance from the base lies within its bucket
+  std::uint32_t shift = 0;   // at most 31
   std::vector<bucket> buckets{{0, std::numeric_limits<std::uint32_t>::max()}, {0, 0}};  // and one past the last
 };
 
@@ -90,6 +94,13 @@ struct transition_table {
   // never set it.
   std::vector<std::int64_t> local_starts;  // as many as starts; local_starts[0] is the least reading
   bool plain_local_line = false;
+  // Readings after footer_readings_after are shown by footer instants
+  // alone; readings from quick_readings_first to quick_readings_last by
+  // periods alone, on a plain line, and far enough from the ends of the
+  // range for any offset (no reading without a plain line).
+  std::int64_t footer_readings_after = std::numeric_limits<std::int64_t>::max();
+  std::int64_t quick_readings_first = std::numeric_limits<std::int64_t>::max();
+  std::int64_t quick_readings_last = std::numeric_limits<std::int64_t>::min();
   instant_index starts_index;
   instant_index local_starts_index;  // when plain_local_line
 
@@ -137,22 +148,23 @@ inline std::size_t last_at_or_before(const std::int64_t* values, std::size_t cou
   return static_cast<std::size_t>(first - values);
 }
 
-// The same through the array's index.
+// The same through the array's index: for an instant in a bucket of one
+// value or none, one load and one comparison.
 inline std::size_t last_at_or_before(const std::vector<std::int64_t>& values, const instant_index& index,
                                      std::int64_t instant) noexcept {
-  const std::int64_t counted = instant < index.base ? index.base : instant > index.end ? index.end : instant;
-  const auto from_base = static_cast<std::uint64_t>(counted - index.base);  // less than 2^42
-  const std::uint64_t holding = from_base >> index.shift;
-  const instant_index::bucket here = index.buckets[holding];
-  const std::uint32_t bound = index.buckets[holding + 1].first;  // the answer at the bucket's end
-  if (bound - here.first > 1) {
-    // values[here.first] is at or before the instant: the bucket's start, or the least instant.
+  // Unsigned: an instant before the base wraps to far past the span.
+  const std::uint64_t from_base = static_cast<std::uint64_t>(instant) - static_cast<std::uint64_t>(index.base);
+  if (from_base <= index.span) [[likely]] {
+    const std::uint64_t holding = from_base >> index.shift;
+    const instant_index::bucket here = index.buckets[holding];
+    if (here.next != 0) [[likely]] {
+      return here.first + static_cast<std::size_t>((from_base & index.within) >= here.next);
+    }
+    // values[here.first] is at or before the instant: at or before the bucket's start.
+    const std::uint32_t bound = index.buckets[holding + 1].first;  // the answer at the bucket's end
     return here.first + last_at_or_before(values.data() + here.first, bound - here.first + 1, instant);
   }
-  // An instant before the base is counted at it, one second before the
-  // first value, and is past no value.
-  const std::uint64_t into_bucket = from_base & ((std::uint64_t{1} << index.shift) - 1);
-  return here.first + static_cast<std::size_t>(into_bucket >= here.next);
+  return last_at_or_before(values.data(), values.size(), instant);
 }
 
 // True when `instant` is converted by the periods alone, not the footer.
@@ -166,7 +178,7 @@ inline bool in_periods(const transition_table& table, std::int64_t instant) noex
 // The local time of an instant.
 inline local_time_info table_local_time(const transition_table& table, std::int64_t instant) noexcept {
   if (!in_periods(table, instant)) {
-    if (!table.footer_reads_inline || !reads_inline(table.footer, instant)) return footer_local_time(table, instant);
+    if (!table.footer_reads_inline || !in_inline_years(instant)) return footer_local_time(table, instant);
     const ordinary_reading reading = ordinary_to_local(table.footer, instant);
     return {std::chrono::local_seconds{std::chrono::seconds{reading.local}}, reading.state,
             std::chrono::seconds{reading.offset},
@@ -185,15 +197,15 @@ inline local_time_info table_local_time(const transition_table& table, std::int6
 
 // The instants that show a local reading.
 inline rule_lookup table_lookup(const transition_table& table, std::int64_t local) noexcept {
-  if (local <= -inline_range || local >= inline_range) return table_lookup_general(table, local);
-  // Wholly past the last transition.
-  if (table.has_footer && local - table.max_offset > table.footer_after) return footer_lookup(table, local);
+  if (local > table.footer_readings_after) {
+    if (table.footer_reads_inline && local < inline_end) return rule_lookup_local(table.footer, local);
+    return footer_lookup(table, local);
+  }
   // Wholly among the periods, on a plain local time line: one search finds
   // the transition at or before the reading, and the reading lies either in
   // the stretch it skips or repeats, or after it, in its period alone.
-  if (!table.plain_local_line || local - table.min_offset > table.periods_last) {
+  if (local < table.quick_readings_first || local > table.quick_readings_last)
     return table_lookup_general(table, local);
-  }
   const std::size_t after = last_at_or_before(table.local_starts, table.local_starts_index, local);
   const std::int64_t offset = table.periods[after].offset;
   const std::int64_t offset_before = table.periods[after == 0 ? 0 : after - 1].offset;
