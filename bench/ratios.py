@@ -62,6 +62,13 @@ TARGETS = {
 
 OURS = ("timelib", "zone")
 
+# Sides timed for reference only, printed beside an operation's comparisons
+# with timelib's ratio to them and no target: what no implementation of the
+# operation can do without.
+REFERENCES = {
+    "load_zone": ("system_calls",),
+}
+
 # Google Benchmark's time units, in nanoseconds.
 NANOSECONDS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
@@ -143,6 +150,10 @@ def main():
                 row += [f"{ratio:.3f}", str(target), "yes" if met else "NO"]
                 all_met = all_met and met
             print("| " + " | ".join(row) + " |")
+        for side in REFERENCES.get(operation, ()):
+            theirs = f"{operation}/{side}"
+            ratio = f"{medians[ours] / medians[theirs]:.3f}" if ours in medians and theirs in medians else ""
+            print(f"| {operation} | {cell(ours) if ours else ''} | {side} (reference) | {cell(theirs)} | {ratio} | | |")
 
     if not medians and not failed:
         print("no benchmarks in the report", file=sys.stderr)

@@ -25,6 +25,10 @@
 #include <date/tz.h>
 #include <date/tz_private.h>  // completes date::time_zone, so that load_zone/date can make and drop one
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -383,6 +387,31 @@ void load_zone_date(benchmark::State& state) {
   }
 }
 
+// For reference, not a side: the system calls that reading the file as
+// load_zone() does takes, and nothing else: open it without blocking, make
+// sure it is a regular file (fstat), read it to the end (a read that gives
+// the file, one that finds its end) and close it. No reader that refuses
+// what is not a regular file can do with less; the date library makes
+// three of these (open, one read, close) and checks nothing.
+void load_zone_system_calls(benchmark::State& state) {
+  const char* const directory = std::getenv("TZDIR");
+  const std::string path =
+      std::string(directory != nullptr && directory[0] != '\0' ? directory : "/usr/share/zoneinfo") + "/" +
+      varnel_bench::german_zone_file;
+  std::vector<char> buffer(64 * 1024);
+  for (auto _ : state) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat status {};
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+      state.SkipWithError("the zone file can't be read");
+      return;
+    }
+    while (::read(descriptor, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(descriptor);
+  }
+}
+
 void register_pairs() {
   benchmark::RegisterBenchmark("gmtime/timelib", gmtime_timelib);
   benchmark::RegisterBenchmark("gmtime/libc", gmtime_libc);
@@ -413,6 +442,7 @@ void register_pairs() {
   benchmark::RegisterBenchmark("to_sys_tzif/cctz", to_sys_tzif_cctz);
   benchmark::RegisterBenchmark("load_zone/timelib", load_zone_timelib);
   benchmark::RegisterBenchmark("load_zone/date", load_zone_date);
+  benchmark::RegisterBenchmark("load_zone/system_calls", load_zone_system_calls);
 }
 
 }  // namespace

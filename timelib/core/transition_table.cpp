@@ -111,6 +111,7 @@ void for_each_piece(const transition_table& table, std::int64_t low, std::int64_
 
 // Buckets for `values`, which increase, values[0] being the least instant.
 instant_index make_index(const std::vector<std::int64_t>& values) {
+  constexpr std::uint32_t past_bucket = std::numeric_limits<std::uint32_t>::max();
   instant_index index;
   const std::size_t last = values.size() - 1;
   if (last == 0) return index;  // everything is period 0, which the search finds at once
@@ -142,19 +143,26 @@ instant_index make_index(const std::vector<std::int64_t>& values) {
       static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - static_cast<std::uint64_t>(index.base);
   index.span = std::min(index.span, room);
   index.buckets.resize(count + 1);
-  std::size_t holding = first;  // the last value at or before the base
-  for (std::size_t bucket = 0; bucket < count; ++bucket) {
-    const std::int64_t start = index.base + (static_cast<std::int64_t>(bucket) << shift);
-    while (holding < last && values[holding + 1] <= start) ++holding;
-    constexpr std::int64_t past = std::numeric_limits<std::uint32_t>::max();
-    const std::int64_t next = holding < last ? values[holding + 1] - start : past;
-    index.buckets[bucket] = {static_cast<std::uint32_t>(holding), static_cast<std::uint32_t>(std::min(next, past))};
+  // Value by value, the run of buckets that start at or after it and
+  // before the next value: each has it as its first, and the next value
+  // that far into it.
+  std::size_t bucket = 0;
+  for (std::size_t holding = first; holding < last; ++holding) {
+    const std::int64_t next = values[holding + 1];
+    // The buckets that start before `next`.
+    const std::size_t until = std::min(count, static_cast<std::size_t>(((next - 1 - index.base) >> shift) + 1));
+    std::int64_t into = next - (index.base + (static_cast<std::int64_t>(bucket) << shift));
+    for (; bucket < until; ++bucket, into -= std::int64_t{1} << shift) {
+      index.buckets[bucket] = {static_cast<std::uint32_t>(holding),
+                               static_cast<std::uint32_t>(std::min<std::int64_t>(into, past_bucket))};
+    }
   }
+  for (; bucket < count; ++bucket) index.buckets[bucket] = {static_cast<std::uint32_t>(last), past_bucket};
   index.buckets[count] = {static_cast<std::uint32_t>(last), 0};
   // A bucket with more than one value is searched: marked by a `next` of
   // 0, which no bucket of one value has, its value lying after its start.
-  for (std::size_t bucket = 0; bucket < count; ++bucket) {
-    if (index.buckets[bucket + 1].first - index.buckets[bucket].first > 1) index.buckets[bucket].next = 0;
+  for (std::size_t crowded = 0; crowded < count; ++crowded) {
+    if (index.buckets[crowded + 1].first - index.buckets[crowded].first > 1) index.buckets[crowded].next = 0;
   }
   return index;
 }
