@@ -290,10 +290,6 @@ constexpr bool estimate_is_off_by_one_at_most() {
 }
 static_assert(estimate_is_off_by_one_at_most());
 
-}  // namespace detail
-
-namespace detail {
-
 constexpr std::int64_t era_anchor_seconds = era_anchor_days * seconds_per_day;  // < seconds_per_era
 
 // `in_era` seconds into the era from 2000-01-01, in [0, seconds_per_era): a

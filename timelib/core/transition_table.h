@@ -204,8 +204,9 @@ inline rule_lookup table_lookup(const transition_table& table, std::int64_t loca
   // Wholly among the periods, on a plain local time line: one search finds
   // the transition at or before the reading, and the reading lies either in
   // the stretch it skips or repeats, or after it, in its period alone.
-  if (local < table.quick_readings_first || local > table.quick_readings_last)
+  if (local < table.quick_readings_first || local > table.quick_readings_last) {
     return table_lookup_general(table, local);
+  }
   const std::size_t after = last_at_or_before(table.local_starts, table.local_starts_index, local);
   const std::int64_t offset = table.periods[after].offset;
   const std::int64_t offset_before = table.periods[after == 0 ? 0 : after - 1].offset;
