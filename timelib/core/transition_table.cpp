@@ -142,7 +142,16 @@ instant_index make_index(const std::vector<std::int64_t>& values) {
   const auto room =
       static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - static_cast<std::uint64_t>(index.base);
   index.span = std::min(index.span, room);
+  // Every bucket is written below, so none is set to zero first.
   index.buckets.resize(count + 1);
+  instant_index::bucket* const buckets = index.buckets.data();
+  // A bucket with more than one value is searched: marked by a `next` of
+  // 0, which no bucket of one value has, its value lying after its start.
+  // Such a bucket is the one before a run of buckets that starts two
+  // values or more past it.
+  const auto start_run = [buckets](std::size_t bucket, std::size_t holding) {
+    if (bucket > 0 && holding - buckets[bucket - 1].first > 1) buckets[bucket - 1].next = 0;
+  };
   // Value by value, the run of buckets that start at or after it and
   // before the next value: each has it as its first, and the next value
   // that far into it.
@@ -151,20 +160,85 @@ instant_index make_index(const std::vector<std::int64_t>& values) {
     const std::int64_t next = values[holding + 1];
     // The buckets that start before `next`.
     const std::size_t until = std::min(count, static_cast<std::size_t>(((next - 1 - index.base) >> shift) + 1));
+    if (bucket >= until) continue;
+    start_run(bucket, holding);
     std::int64_t into = next - (index.base + (static_cast<std::int64_t>(bucket) << shift));
     for (; bucket < until; ++bucket, into -= std::int64_t{1} << shift) {
-      index.buckets[bucket] = {static_cast<std::uint32_t>(holding),
-                               static_cast<std::uint32_t>(std::min<std::int64_t>(into, past_bucket))};
+      buckets[bucket] = {static_cast<std::uint32_t>(holding),
+                         static_cast<std::uint32_t>(std::min<std::int64_t>(into, past_bucket))};
     }
   }
-  for (; bucket < count; ++bucket) index.buckets[bucket] = {static_cast<std::uint32_t>(last), past_bucket};
-  index.buckets[count] = {static_cast<std::uint32_t>(last), 0};
-  // A bucket with more than one value is searched: marked by a `next` of
-  // 0, which no bucket of one value has, its value lying after its start.
-  for (std::size_t crowded = 0; crowded < count; ++crowded) {
-    if (index.buckets[crowded + 1].first - index.buckets[crowded].first > 1) index.buckets[crowded].next = 0;
-  }
+  start_run(bucket, last);
+  for (; bucket < count; ++bucket) buckets[bucket] = {static_cast<std::uint32_t>(last), past_bucket};
+  buckets[count] = {static_cast<std::uint32_t>(last), 0};
   return index;
+}
+
+// The footer's changes for one era past the last transition, as instants.
+// Only for an ordinary rule with daylight time, whose daylight time each
+// year, on the standard-time scale, runs from its year kind's daylight_on
+// to its daylight_off (around the turn of the year when off comes first):
+// the changes are those two points of every year, and nothing else.
+void unroll_footer(transition_table& table) {
+  const rule_zone& footer = table.footer;
+  // A rule whose two points meet in some kind of year is in daylight time
+  // all that year; it is read from the rule instead.
+  for (std::int32_t leap = 0; leap <= 1; ++leap) {
+    for (std::int32_t weekday = 0; weekday < 7; ++weekday) {
+      if (footer.daylight_on[leap][weekday] == footer.daylight_off[leap][weekday]) return;
+    }
+  }
+  const std::int64_t footer_from = table.footer_after + 1;  // in the near years, so every sum below is small
+  const std::int64_t first_year =
+      civil::split_days(civil::floor_div(footer_from + footer.standard_offset, civil::seconds_per_day)).year - 1;
+  std::vector<std::int64_t> changes;  // instants; even ones start daylight time when `on_first`
+  changes.reserve(2 * 402);
+  bool on_first = true;
+  // Year by year from its 1 January, the day and its weekday carried on.
+  std::int64_t first_day = civil::days_from_civil(first_year, 1, 1);
+  std::int32_t weekday = civil::weekday_from_days(first_day);
+  for (std::int64_t year = first_year; year <= first_year + 401; ++year) {
+    const std::int32_t leap = civil::is_leap_year(year) ? 1 : 0;
+    const std::int64_t year_start = first_day * civil::seconds_per_day - footer.standard_offset;
+    const std::int64_t on = year_start + footer.daylight_on[leap][weekday];
+    const std::int64_t off = year_start + footer.daylight_off[leap][weekday];
+    on_first = on < off;  // the same in every year of an ordinary rule
+    changes.push_back(std::min(on, off));
+    changes.push_back(std::max(on, off));
+    first_day += 365 + leap;
+    weekday = (weekday + 1 + leap) % 7;
+  }
+  // From the last change at or before the footer begins; the change after
+  // the last one kept ends what the unrolled periods convert.
+  std::size_t from = 0;
+  while (from + 1 < changes.size() && changes[from + 1] <= footer_from) ++from;
+  const std::size_t end = from + 2 * 400;
+  table.footer_starts.assign(changes.begin() + static_cast<std::ptrdiff_t>(from),
+                             changes.begin() + static_cast<std::ptrdiff_t>(end));
+  table.footer_unrolled_end = changes[end];
+  // The period after an even change of the year starts daylight time when
+  // `on` comes first in the year.
+  const bool daylight_first = (from % 2 == 0) == on_first;
+  const std::int32_t window = footer.shift > 0 ? static_cast<std::int32_t>(footer.shift) : 0;
+  const period standard{footer.standard_name, footer.standard_offset, 0, false, daylight_state::standard};
+  const period daylight{footer.daylight_name, static_cast<std::int32_t>(footer.standard_offset + footer.shift), window,
+                        true, daylight_state::in_force};
+  table.footer_periods[0] = daylight_first ? daylight : standard;
+  table.footer_periods[1] = daylight_first ? standard : daylight;
+  table.footer_index = make_index(table.footer_starts);
+  // Readings: each change skips or repeats the local time line from the
+  // change read with the smaller offset, for as long as the offsets differ;
+  // plain when no two changes lie closer than that. The readings whose
+  // instants all lie in the unrolled era end where its last change reads
+  // with the smaller offset.
+  const std::int64_t shift = footer.shift;
+  table.footer_smaller_offset = footer.standard_offset + std::min<std::int64_t>(shift, 0);
+  const std::int64_t width = shift < 0 ? -shift : shift;
+  for (std::size_t i = 0; i + 1 < table.footer_starts.size(); ++i) {
+    if (table.footer_starts[i + 1] - table.footer_starts[i] < width) return;
+  }
+  if (table.footer_unrolled_end - table.footer_starts.back() < width) return;
+  table.unrolled_readings_end = table.footer_unrolled_end + table.footer_smaller_offset;
 }
 
 // Whether the local time line around each transition is skipped or
@@ -228,6 +302,11 @@ void finish_table(transition_table& table) noexcept {
   table.periods_last = table.has_footer ? table.footer_after : int64_max;
   table.plain_footer = table.has_footer && !table.leaps_after_footer && table.final_correction == 0;
   table.footer_reads_inline = table.plain_footer && table.footer.has_daylight_time && table.footer.ordinary;
+  // A footer that begins in the years conversions meet (1600 to 2399), so
+  // that the era unrolled stays far from the ends of the range.
+  if (table.footer_reads_inline && !table.footer_everywhere && in_inline_years(table.footer_after + 1)) {
+    unroll_footer(table);
+  }
   table.plain_local_line = plain_local_line(table);
   // The bounds of the quick lookups, worked out once: where a reading's
   // earliest and latest possible instants lie past the last transition, or
@@ -302,11 +381,15 @@ local_time_info footer_local_time(const transition_table& table, std::int64_t in
   return footer_local_time_general(table, instant);
 }
 
-rule_lookup footer_lookup(const transition_table& table, std::int64_t local) noexcept {
-  if (local <= -inline_range || local >= inline_range || !table.plain_footer) {
-    return table_lookup_general(table, local);
+rule_lookup table_lookup_slow(const transition_table& table, std::int64_t local) noexcept {
+  if (local > table.footer_readings_after) {
+    // Wholly past the last transition, beyond what is unrolled.
+    if (local <= -inline_range || local >= inline_range || !table.plain_footer) {
+      return table_lookup_general(table, local);
+    }
+    return rule_lookup_local(table.footer, local);
   }
-  return rule_lookup_local(table.footer, local);
+  return table_lookup_general(table, local);
 }
 
 bool table_next_transition(const transition_table& table, std::int64_t instant, std::int64_t& at) noexcept {

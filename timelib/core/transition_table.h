@@ -46,6 +46,10 @@ static_assert(sizeof(period) == 32);
 // many) is searched.
 struct instant_index {
   struct bucket {
+    // Made without a value: an index writes every bucket it makes, and
+    // spares setting a thousand of them to zero first.
+    bucket() noexcept {}  // NOLINT: leaves the members unset on purpose
+    bucket(std::uint32_t first_value, std::uint32_t next_value) noexcept : first(first_value), next(next_value) {}
     std::uint32_t first;  // the last value at or before the bucket's start
     // Seconds from the bucket's start to the value after it, UINT32_MAX
     // when that lies past the bucket; 0 when the bucket holds more than one
@@ -111,9 +115,27 @@ struct transition_table {
   bool footer_everywhere = false;
   // Whether past periods_last the footer alone decides, without leap
   // seconds to add: the common case. With an ordinary rule with daylight
-  // time, footer_reads_inline is set too, and the conversion is inline.
+  // time, footer_reads_inline is set too, and lookups read it inline.
   bool plain_footer = false;
   bool footer_reads_inline = false;
+
+  // Such a rule unrolled for one era past the last transition, after which
+  // the calendar and so the rule repeat: its changes as instants, with
+  // their index, and its two periods, which alternate from
+  // footer_periods[0] at footer_starts[0] (the last change at or before the
+  // footer begins). Instants up to footer_unrolled_end, exclusive, convert
+  // as the file's own do, by the same code: no jump between the two, and no
+  // calendar. Later ones, and footers not unrolled (footer_unrolled_end is
+  // then the least instant), are read from the rule.
+  std::vector<std::int64_t> footer_starts;
+  instant_index footer_index;
+  period footer_periods[2]{};
+  std::int64_t footer_unrolled_end = std::numeric_limits<std::int64_t>::min();
+  // For lookups in the unrolled footer: its smaller offset, and the end,
+  // exclusive, of the readings whose instants all lie in it and on a plain
+  // line (the least reading when there are none).
+  std::int64_t footer_smaller_offset = 0;
+  std::int64_t unrolled_readings_end = std::numeric_limits<std::int64_t>::min();
 };
 
 bool operator==(const transition_table& a, const transition_table& b) noexcept;
@@ -129,10 +151,10 @@ local_time_info footer_local_time_general(const transition_table& table, std::in
 // The instants that show a local reading; any table and reading.
 rule_lookup table_lookup_general(const transition_table& table, std::int64_t local) noexcept;
 
-// Past the last transition, where the footer decides: calls of their own,
-// so that the conversions among the periods need no registers saved.
+// Past what the footer's unrolled era holds, where the rule decides: a call
+// of its own, so that the conversions among the periods need no registers
+// saved.
 local_time_info footer_local_time(const transition_table& table, std::int64_t instant) noexcept;
-rule_lookup footer_lookup(const transition_table& table, std::int64_t local) noexcept;
 
 // The last of `count` increasing `values` at or before `instant`,
 // values[0] being at or before it. Each step a conditional move rather than
@@ -177,43 +199,56 @@ inline bool in_periods(const transition_table& table, std::int64_t instant) noex
 
 // The local time of an instant.
 inline local_time_info table_local_time(const transition_table& table, std::int64_t instant) noexcept {
-  if (!in_periods(table, instant)) {
-    if (!table.footer_reads_inline || !in_inline_years(instant)) return footer_local_time(table, instant);
-    const ordinary_reading reading = ordinary_to_local(table.footer, instant);
-    return {std::chrono::local_seconds{std::chrono::seconds{reading.local}}, reading.state,
-            std::chrono::seconds{reading.offset},
-            reading.daylight ? table.footer.daylight_name : table.footer.standard_name};
-  }
-  const std::size_t holding = last_at_or_before(table.starts, table.starts_index, instant);
-  const period& held = table.periods[holding];
+  const bool past = !in_periods(table, instant);
+  if (past && instant >= table.footer_unrolled_end) return footer_local_time(table, instant);
+  // The file's periods or the unrolled footer's, picked by conditional
+  // moves: instants either side of the last transition come in any order.
+  const std::vector<std::int64_t>& starts = past ? table.footer_starts : table.starts;
+  const instant_index& index = past ? table.footer_index : table.starts_index;
+  const period* const periods = past ? table.footer_periods : table.periods.data();
+  const std::size_t alternate = past ? 1 : ~std::size_t{0};  // the footer's periods take turns
+  const std::size_t holding = last_at_or_before(starts, index, instant);
+  const period& held = periods[holding & alternate];
   // The first period has no window, so the difference, which may need 64
   // bits unsigned there, only counts where it is small.
-  const bool in_window = static_cast<std::uint64_t>(instant) - static_cast<std::uint64_t>(table.starts[holding]) <
+  const bool in_window = static_cast<std::uint64_t>(instant) - static_cast<std::uint64_t>(starts[holding]) <
                          static_cast<std::uint64_t>(held.window);
   // Built in place: the period's name goes straight into the result.
   return {std::chrono::local_seconds{std::chrono::seconds{saturating_add(instant, held.offset)}},
           in_window ? daylight_state::start_window : held.state, std::chrono::seconds{held.offset}, held.name};
 }
 
-// The instants that show a local reading.
+// The instants that show a local reading, where the quick lookups below
+// don't serve.
+rule_lookup table_lookup_slow(const transition_table& table, std::int64_t local) noexcept;
+
+// The instants that show a local reading. Among the periods, or in the
+// unrolled footer, the local time line is plain: one search finds the
+// change at or before the reading, which lies either in the stretch that
+// change skips or repeats, or after it, in its period alone.
 inline rule_lookup table_lookup(const transition_table& table, std::int64_t local) noexcept {
-  if (local > table.footer_readings_after) {
-    if (table.footer_reads_inline && local < inline_end) return rule_lookup_local(table.footer, local);
-    return footer_lookup(table, local);
-  }
-  // Wholly among the periods, on a plain local time line: one search finds
-  // the transition at or before the reading, and the reading lies either in
-  // the stretch it skips or repeats, or after it, in its period alone.
-  if (local < table.quick_readings_first || local > table.quick_readings_last) {
-    return table_lookup_general(table, local);
-  }
-  const std::size_t after = last_at_or_before(table.local_starts, table.local_starts_index, local);
-  const std::int64_t offset = table.periods[after].offset;
-  const std::int64_t offset_before = table.periods[after == 0 ? 0 : after - 1].offset;
+  // Wholly past the last transition, or wholly among the periods, picked
+  // by conditional moves as in table_local_time.
+  const bool past = local > table.footer_readings_after;
+  const bool quick = past ? local < table.unrolled_readings_end
+                          : local >= table.quick_readings_first && local <= table.quick_readings_last;
+  if (!quick) return table_lookup_slow(table, local);
+  // The footer's stretches begin where its changes read with its smaller
+  // offset: the changes themselves, the reading moved by that offset.
+  const std::int64_t key = past ? local - table.footer_smaller_offset : local;
+  const std::vector<std::int64_t>& starts = past ? table.footer_starts : table.local_starts;
+  const instant_index& index = past ? table.footer_index : table.local_starts_index;
+  const period* const periods = past ? table.footer_periods : table.periods.data();
+  const std::size_t alternate = past ? 1 : ~std::size_t{0};
+  const std::size_t after = last_at_or_before(starts, index, key);
+  // Before the file's first transition both offsets are the first
+  // period's, and the stretch is empty; the footer's periods alternate.
+  const std::size_t before = (after - static_cast<std::size_t>(after != 0 || past)) & alternate;
+  const std::int64_t offset = periods[after & alternate].offset;
+  const std::int64_t offset_before = periods[before].offset;
   const std::int64_t larger = offset > offset_before ? offset : offset_before;
   const std::int64_t smaller = offset > offset_before ? offset_before : offset;
-  // Before the first transition both offsets are the first period's, and the stretch is empty.
-  const bool around_change = static_cast<std::uint64_t>(local) - static_cast<std::uint64_t>(table.local_starts[after]) <
+  const bool around_change = static_cast<std::uint64_t>(key) - static_cast<std::uint64_t>(starts[after]) <
                              static_cast<std::uint64_t>(larger - smaller);
   const local_kind kind = !around_change           ? local_kind::unique
                           : offset > offset_before ? local_kind::skipped
