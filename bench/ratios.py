@@ -3,13 +3,16 @@
 """The medians of the timelib_bench pairs and the ratios of timelib to its peers.
 
 Each operation has timelib's side, <operation>/timelib or, for the zone
-value, <operation>/zone, and the C library's, <operation>/libc; the zone
-value's operations also <operation>/date, the date library. Reads Google
+value, <operation>/zone, and one or more peers: the C library,
+<operation>/libc; the date library, <operation>/date; cctz,
+<operation>/cctz. An operation may instead be held to another benchmark of
+timelib's (to_local_posix/timelib against to_local/zone: the same rules read
+from a POSIX string and from this library's grammar). Reads Google
 Benchmark's JSON output (a file, or standard input), prints a Markdown table
-of the medians and of timelib's ratio to each peer, and exits with status 1
-if a ratio exceeds its target or a side is missing or failed. With
---benchmark_repetitions=N --benchmark_report_aggregates_only=true the
-benchmark's own medians are used; without repetitions, the median of the
+with a row per comparison, the medians and timelib's ratio to the other side,
+and exits with status 1 if a ratio exceeds its target or a side is missing or
+failed. With --benchmark_repetitions=N --benchmark_report_aggregates_only=true
+the benchmark's own medians are used; without repetitions, the median of the
 runs given.
 
     build/bench/bench/timelib_bench --benchmark_repetitions=10 \\
@@ -37,8 +40,10 @@ def kept(ratio, earlier_target):
     return {"libc": round(min(ratio * 1.1, earlier_target), 3)}
 
 
-# The largest ratio timelib/peer allowed, per operation and peer. An
-# operation not listed must stay within 0.5 of the C library.
+# The largest ratio timelib/other allowed, per operation, in the order the
+# table prints them. The other side is a peer's side of the same operation
+# ("libc", "date", "cctz") or, with a "/", another benchmark. An operation
+# not listed must stay within 0.5 of the C library.
 DEFAULT_TARGETS = {"libc": 0.5}
 TARGETS = {
     "gmtime": kept(0.351, 0.5),
@@ -49,10 +54,20 @@ TARGETS = {
     "tzset": kept(0.056, 0.5),
     "to_local": {"libc": 0.2, "date": 0.35},
     "to_sys": {"libc": 0.15, "date": 0.4},
+    "to_local_posix": {"to_local/zone": 1.2},
+    "to_local_tzif": {"libc": 0.08, "date": 0.15, "cctz": 0.15},
+    "to_sys_tzif": {"libc": 0.08, "date": 0.2, "cctz": 0.2},
+    "load_zone": {"date": 0.5},
 }
 
 OURS = ("timelib", "zone")
-PEERS = ("libc", "date")
+
+# Sides timed for reference only, printed beside an operation's comparisons
+# with timelib's ratio to them and no target: what no implementation of the
+# operation can do without.
+REFERENCES = {
+    "load_zone": ("system_calls",),
+}
 
 # Google Benchmark's time units, in nanoseconds.
 NANOSECONDS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
@@ -113,36 +128,32 @@ def main():
           f"{context.get('mhz_per_cpu', '?')} MHz, load average {context.get('load_avg', '?')}, "
           f"{args.time} time")
     print()
-    print("| operation | timelib (ns) | libc (ns) | timelib/libc | target | date (ns) | timelib/date | target | met |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---|")
+    print("| operation | timelib (ns) | against | theirs (ns) | timelib/theirs | target | met |")
+    print("|---|---:|---|---:|---:|---:|---|")
 
     def cell(name):
         return f"{medians[name]:.1f}" if name in medians else ""
 
     all_met = True
     for operation in operations_in_order(report):
-        targets = targets_of(operation)
         ours = next((f"{operation}/{side}" for side in OURS
                      if f"{operation}/{side}" in medians or f"{operation}/{side}" in failed), None)
-        row = [operation, cell(ours) if ours else ""]
-        verdicts = []
-        for peer in PEERS:
-            theirs = f"{operation}/{peer}"
-            target = targets.get(peer)
-            if target is None:
-                row += [cell(theirs), "", ""]
-                continue
+        for other, target in targets_of(operation).items():
+            theirs = other if "/" in other else f"{operation}/{other}"
+            row = [operation, cell(ours) if ours else "", other, cell(theirs)]
             if ours is None or ours in failed or theirs in failed or ours not in medians or theirs not in medians:
-                row += [cell(theirs), "", str(target)]
-                verdicts.append(f"no: {peer} pair missing or failed")
-                continue
-            ratio = medians[ours] / medians[theirs]
-            row += [cell(theirs), f"{ratio:.3f}", str(target)]
-            if ratio > target:
-                verdicts.append(f"NO vs {peer}")
-        all_met = all_met and not verdicts
-        row.append(", ".join(verdicts) if verdicts else "yes")
-        print("| " + " | ".join(row) + " |")
+                row += ["", str(target), "no: a side is missing or failed"]
+                all_met = False
+            else:
+                ratio = medians[ours] / medians[theirs]
+                met = ratio <= target
+                row += [f"{ratio:.3f}", str(target), "yes" if met else "NO"]
+                all_met = all_met and met
+            print("| " + " | ".join(row) + " |")
+        for side in REFERENCES.get(operation, ()):
+            theirs = f"{operation}/{side}"
+            ratio = f"{medians[ours] / medians[theirs]:.3f}" if ours in medians and theirs in medians else ""
+            print(f"| {operation} | {cell(ours) if ours else ''} | {side} (reference) | {cell(theirs)} | {ratio} | | |")
 
     if not medians and not failed:
         print("no benchmarks in the report", file=sys.stderr)

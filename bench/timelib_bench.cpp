@@ -10,12 +10,24 @@
 // The zone value's conversions, to_local and to_sys, are timed three ways:
 // <operation>/zone, <operation>/libc and <operation>/date, the last through
 // the date library's reading of the system's zone files (zone_inputs.h).
+// The same rules read from a POSIX string, to_local_posix/timelib, are timed
+// beside to_local/zone. Under a zone file, Europe/Berlin, the conversions
+// to_local_tzif and to_sys_tzif are timed against the C library, the date
+// library and cctz (zone_file_inputs.h), and loading the file against the
+// date library's loading of it.
 //
 // Per iteration both sides do the same work: pick the next input with a
 // mask, make one call, and keep its result from being optimised away.
 
 #include <benchmark/benchmark.h>
+#include <cctz/civil_time.h>
+#include <cctz/time_zone.h>
 #include <date/tz.h>
+#include <date/tz_private.h>  // completes date::time_zone, so that load_zone/date can make and drop one
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -25,6 +37,7 @@
 
 #include "bench/agreement.h"
 #include "bench/bench_inputs.h"
+#include "bench/zone_file_inputs.h"
 #include "bench/zone_inputs.h"
 #include "bench/zones.h"
 #include "timelib/internal.h"
@@ -239,6 +252,166 @@ void to_sys_date(benchmark::State& state) {
   }
 }
 
+// ---- the same rules read from a POSIX string ---------------------------------------
+
+void to_local_posix_timelib(benchmark::State& state) {
+  varnel_bench::use_libc_zone(varnel_bench::german_posix_rules);
+  if (!sides_agree(state, varnel_bench::to_local_posix_disagreement())) return;
+  const timelib::zone& german = varnel_bench::german_posix_zone_value();
+  const auto& instants = varnel_bench::zone_value_inputs().instants;
+  std::size_t next = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(german.to_local(instants[next++ & input_mask]));
+}
+
+// ---- a zone file: universal to local time --------------------------------------------
+
+// Every side holds Europe/Berlin's zone file: timelib's load_zone(), the C
+// library's TZ=":Europe/Berlin", the date library's locate_zone() and cctz's
+// load_time_zone(), each made before the loop.
+void to_local_tzif_timelib(benchmark::State& state) {
+  varnel_bench::use_libc_zone(varnel_bench::german_zone_file_tz);
+  if (!sides_agree(state, varnel_bench::to_local_zone_file_disagreement())) return;
+  const timelib::zone& berlin = varnel_bench::german_file_zone_value();
+  const auto& instants = varnel_bench::zone_file_value_inputs().instants;
+  std::size_t next = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(berlin.to_local(instants[next++ & input_mask]));
+}
+
+void to_local_tzif_libc(benchmark::State& state) {
+  varnel_bench::use_libc_zone(varnel_bench::german_zone_file_tz);
+  if (!sides_agree(state, varnel_bench::to_local_zone_file_disagreement())) return;
+  const auto& instants = varnel_bench::zone_file_value_inputs().libc_instants;
+  std::tm out{};
+  std::size_t next = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(localtime_r(&instants[next++ & input_mask], &out));
+}
+
+void to_local_tzif_date(benchmark::State& state) {
+  varnel_bench::use_libc_zone(varnel_bench::german_zone_file_tz);
+  if (!sides_agree(state, varnel_bench::to_local_zone_file_disagreement())) return;
+  const date::time_zone* berlin = varnel_bench::german_date_zone();
+  const auto& instants = varnel_bench::zone_file_value_inputs().instants;
+  std::size_t next = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(berlin->to_local(instants[next++ & input_mask]));
+}
+
+// cctz's lookup gives what timelib's to_local gives: the local time, the
+// offset, the daylight flag and the name.
+void to_local_tzif_cctz(benchmark::State& state) {
+  varnel_bench::use_libc_zone(varnel_bench::german_zone_file_tz);
+  if (!sides_agree(state, varnel_bench::to_local_zone_file_disagreement())) return;
+  const cctz::time_zone& berlin = varnel_bench::german_cctz_zone();
+  const auto& instants = varnel_bench::zone_file_value_inputs().instants;
+  std::size_t next = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(berlin.lookup(instants[next++ & input_mask]));
+}
+
+// ---- a zone file: local to universal time --------------------------------------------
+
+void to_sys_tzif_timelib(benchmark::State& state) {
+  varnel_bench::use_libc_zone(varnel_bench::german_zone_file_tz);
+  if (!sides_agree(state, varnel_bench::to_sys_zone_file_disagreement())) return;
+  const timelib::zone& berlin = varnel_bench::german_file_zone_value();
+  const auto& readings = varnel_bench::zone_file_value_inputs().readings;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(berlin.to_sys(readings[next++ & input_mask], timelib::choose::earliest));
+  }
+}
+
+// mktime rewrites its argument, so each iteration converts a fresh copy.
+void to_sys_tzif_libc(benchmark::State& state) {
+  varnel_bench::use_libc_zone(varnel_bench::german_zone_file_tz);
+  if (!sides_agree(state, varnel_bench::to_sys_zone_file_disagreement())) return;
+  const auto& readings = varnel_bench::zone_file_value_inputs().libc_readings;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    std::tm reading = readings[next++ & input_mask];
+    benchmark::DoNotOptimize(std::mktime(&reading));
+  }
+}
+
+void to_sys_tzif_date(benchmark::State& state) {
+  varnel_bench::use_libc_zone(varnel_bench::german_zone_file_tz);
+  if (!sides_agree(state, varnel_bench::to_sys_zone_file_disagreement())) return;
+  const date::time_zone* berlin = varnel_bench::german_date_zone();
+  const auto& readings = varnel_bench::zone_file_value_inputs().readings;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const date::local_seconds reading{readings[next++ & input_mask].time_since_epoch()};
+    benchmark::DoNotOptimize(berlin->to_sys(reading, date::choose::earliest));
+  }
+}
+
+// cctz's lookup gives the instants with the offsets before and after a
+// change; the earliest is picked as timelib's choose::earliest picks it.
+void to_sys_tzif_cctz(benchmark::State& state) {
+  varnel_bench::use_libc_zone(varnel_bench::german_zone_file_tz);
+  if (!sides_agree(state, varnel_bench::to_sys_zone_file_disagreement())) return;
+  const cctz::time_zone& berlin = varnel_bench::german_cctz_zone();
+  const auto& readings = varnel_bench::zone_file_value_inputs().cctz_readings;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const cctz::time_zone::civil_lookup found = berlin.lookup(readings[next++ & input_mask]);
+    benchmark::DoNotOptimize(found.kind == cctz::time_zone::civil_lookup::SKIPPED ? found.post : found.pre);
+  }
+}
+
+// ---- loading a zone file -------------------------------------------------------------
+
+// Each side reads and parses Europe/Berlin's file afresh and converts one
+// instant with it. timelib: load_zone() reads the file whole and builds the
+// zone's table; then one to_local(). The date library: locate_zone() only
+// finds a zone in the database it listed at its first call, and a zone's
+// file is read at its first conversion, once; so each iteration makes a
+// zone as that database makes each of its own, from the name, and its first
+// to_local() reads and parses the file. Both then free what they built.
+void load_zone_timelib(benchmark::State& state) {
+  if (!sides_agree(state, varnel_bench::load_zone_disagreement())) return;
+  const auto& instants = varnel_bench::zone_file_value_inputs().instants;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const timelib::loaded_zone berlin = timelib::load_zone(varnel_bench::german_zone_file);
+    benchmark::DoNotOptimize(berlin.value->to_local(instants[next++ & input_mask]));
+  }
+}
+
+void load_zone_date(benchmark::State& state) {
+  if (!sides_agree(state, varnel_bench::load_zone_disagreement())) return;
+  const auto& instants = varnel_bench::zone_file_value_inputs().instants;
+  const std::string name = varnel_bench::german_zone_file;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const date::time_zone berlin(name, date::detail::undocumented{});
+    benchmark::DoNotOptimize(berlin.to_local(instants[next++ & input_mask]));
+  }
+}
+
+// For reference, not a side: the system calls that reading the file as
+// load_zone() does takes, and nothing else: open it without blocking, make
+// sure it is a regular file (fstat), read it to the end (a read that gives
+// the file, one that finds its end) and close it. No reader that refuses
+// what is not a regular file can do with less; the date library makes
+// three of these (open, one read, close) and checks nothing.
+void load_zone_system_calls(benchmark::State& state) {
+  const char* const directory = std::getenv("TZDIR");
+  const std::string path =
+      std::string(directory != nullptr && directory[0] != '\0' ? directory : "/usr/share/zoneinfo") + "/" +
+      varnel_bench::german_zone_file;
+  std::vector<char> buffer(64 * 1024);
+  for (auto _ : state) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat status {};
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+      state.SkipWithError("the zone file can't be read");
+      return;
+    }
+    while (::read(descriptor, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(descriptor);
+  }
+}
+
 void register_pairs() {
   benchmark::RegisterBenchmark("gmtime/timelib", gmtime_timelib);
   benchmark::RegisterBenchmark("gmtime/libc", gmtime_libc);
@@ -258,6 +431,18 @@ void register_pairs() {
   benchmark::RegisterBenchmark("to_sys/zone", to_sys_zone);
   benchmark::RegisterBenchmark("to_sys/libc", to_sys_libc);
   benchmark::RegisterBenchmark("to_sys/date", to_sys_date);
+  benchmark::RegisterBenchmark("to_local_posix/timelib", to_local_posix_timelib);
+  benchmark::RegisterBenchmark("to_local_tzif/timelib", to_local_tzif_timelib);
+  benchmark::RegisterBenchmark("to_local_tzif/libc", to_local_tzif_libc);
+  benchmark::RegisterBenchmark("to_local_tzif/date", to_local_tzif_date);
+  benchmark::RegisterBenchmark("to_local_tzif/cctz", to_local_tzif_cctz);
+  benchmark::RegisterBenchmark("to_sys_tzif/timelib", to_sys_tzif_timelib);
+  benchmark::RegisterBenchmark("to_sys_tzif/libc", to_sys_tzif_libc);
+  benchmark::RegisterBenchmark("to_sys_tzif/date", to_sys_tzif_date);
+  benchmark::RegisterBenchmark("to_sys_tzif/cctz", to_sys_tzif_cctz);
+  benchmark::RegisterBenchmark("load_zone/timelib", load_zone_timelib);
+  benchmark::RegisterBenchmark("load_zone/date", load_zone_date);
+  benchmark::RegisterBenchmark("load_zone/system_calls", load_zone_system_calls);
 }
 
 }  // namespace

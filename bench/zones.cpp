@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "bench/zones.h"
 
+#include <cctz/time_zone.h>
 #include <date/tz.h>
 
 #include <cstdio>
@@ -35,7 +36,11 @@ void use_timelib_zone(const zone_pair& zone) {
 }
 
 void use_libc_zone(const zone_pair& zone) {
-  setenv("TZ", zone.posix_value, 1);
+  use_libc_zone(zone.posix_value);
+}
+
+void use_libc_zone(const char* tz_value) {
+  setenv("TZ", tz_value, 1);
   tzset();
 }
 
@@ -49,6 +54,42 @@ const timelib::zone& german_zone_value() {
     return read.value;
   }();
   return parsed;
+}
+
+namespace {
+
+const timelib::zone& without_problems(const char* reader, const char* input, const timelib::zone* value,
+                                      const std::vector<timelib::problem>& problems) {
+  if (value == nullptr || !problems.empty()) {
+    std::fprintf(stderr, "%s(\"%s\"): %s\n", reader, input,
+                 problems.empty() ? "no zone" : problems.front().message.c_str());
+    std::exit(1);
+  }
+  return *value;
+}
+
+}  // namespace
+
+const timelib::zone& german_posix_zone_value() {
+  static const timelib::parsed_zone read = timelib::parse_posix_zone(german_posix_rules);
+  return without_problems("parse_posix_zone", german_posix_rules, &read.value, read.problems);
+}
+
+const timelib::zone& german_file_zone_value() {
+  static const timelib::loaded_zone loaded = timelib::load_zone(german_zone_file);
+  return without_problems("load_zone", german_zone_file, loaded.value ? &*loaded.value : nullptr, loaded.problems);
+}
+
+const cctz::time_zone& german_cctz_zone() {
+  static const cctz::time_zone loaded = [] {
+    cctz::time_zone zone;
+    if (!cctz::load_time_zone(german_zone_file, &zone)) {
+      std::fprintf(stderr, "cctz::load_time_zone(\"%s\") failed\n", german_zone_file);
+      std::exit(1);
+    }
+    return zone;
+  }();
+  return loaded;
 }
 
 const date::time_zone* german_date_zone() {

@@ -11,6 +11,10 @@ namespace date {
 class time_zone;
 }  // namespace date
 
+namespace cctz {
+class time_zone;
+}  // namespace cctz
+
 namespace varnel_bench {
 
 // One zone as a TZ environment entry for timelib and as a POSIX TZ value for
@@ -45,12 +49,32 @@ inline constexpr zone_pair german_value_zone{"TZ=CET-1CDT,3,-1,0,7200,10,-1,0,10
                                              "CET-1CEST,M3.5.0/2,M10.5.0/3"};
 inline constexpr const char* german_zone_file = "Europe/Berlin";
 
+// The German rules as a POSIX TZ string, the form the C library, BusyBox
+// and embedded devices use: for the zone value read from POSIX text, timed
+// beside the same rules in this library's grammar (german_rules). The C
+// library reads it too.
+inline constexpr const char* german_posix_rules = "CET-1CEST,M3.5.0,M10.5.0/3";
+
+// The zone file itself for the C library: TZ=":Europe/Berlin" makes it read
+// /usr/share/zoneinfo/Europe/Berlin, as the other three libraries do.
+inline constexpr const char* german_zone_file_tz = ":Europe/Berlin";
+
 // parse_zone(german_rules), made once; exits when the value has problems.
 const timelib::zone& german_zone_value();
+
+// parse_posix_zone(german_posix_rules), made once; exits on a problem.
+const timelib::zone& german_posix_zone_value();
+
+// load_zone(german_zone_file), made once; exits when it has problems.
+const timelib::zone& german_file_zone_value();
 
 // The date library's Europe/Berlin, from the system's zone files; loads
 // the library's zone list on first use.
 const date::time_zone* german_date_zone();
+
+// cctz's Europe/Berlin, from the system's zone files; exits when cctz
+// can't load it.
+const cctz::time_zone& german_cctz_zone();
 
 // The process environment less any TZ entry, then `tz_entry` unless it is
 // null: a null-terminated list as fill_environment_table takes it. The same
@@ -63,5 +87,6 @@ void use_timelib_zone(const zone_pair& zone);
 
 // The C library: setenv("TZ", ...), then tzset().
 void use_libc_zone(const zone_pair& zone);
+void use_libc_zone(const char* tz_value);
 
 }  // namespace varnel_bench

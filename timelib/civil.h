@@ -4,7 +4,7 @@
 // classic conversions, the zone value, the daylight-saving rules, the
 // machine-zone reader and the tools built on the library all count days
 // with these functions and no others. Everything here is constexpr and
-// needs nothing but <cstdint>.
+// needs nothing but <cstdint> and <cstddef>.
 //
 // Days are split in eras of 400 years (146097 days, exactly 20871 weeks),
 // each starting on 1 March, so that the leap day ends its year and a month's
@@ -12,6 +12,7 @@
 // positive constant, which the compiler turns into a multiplication.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace timelib::civil {
@@ -249,38 +250,47 @@ struct year_second {
 
 namespace detail {
 
-// The years of one era, 2000 to 2399: where each starts, in seconds from
-// 2000-01-01, and its two facts. Every era is the same, so these serve all
-// time.
+// The years of one era, 2000 to 2399, and one either side: for each, where
+// it starts in seconds from 2000-01-01, times 16, with its two facts in the
+// low four bits (leap << 3 | weekday of 1 January). Every era is the same,
+// so these serve all time. One load gives a year's start and facts, and
+// the year either side of any year of the era is always there to compare.
 struct era_years {
-  std::int64_t start[401];
-  std::uint8_t leap[400];
-  std::uint8_t first_weekday[400];
+  std::int64_t packed[402];  // packed[i] is the year 1999 + i
 };
 
-constexpr std::int64_t era_anchor_days = 10957;                           // 2000-01-01
-constexpr std::int64_t seconds_per_average_year = seconds_per_era / 400;  // 365.2425 days
+constexpr std::int64_t era_anchor_days = 10957;                                 // 2000-01-01
+constexpr std::int64_t seconds_per_average_year = seconds_per_era / 400;        // 365.2425 days
+constexpr std::int64_t era_anchor_seconds = era_anchor_days * seconds_per_day;  // < seconds_per_era
 
 constexpr era_years make_era_years() {
   era_years years{};
-  for (std::int64_t i = 0; i <= 400; ++i) {
-    const std::int64_t first_day = days_from_civil(2000 + i, 1, 1);
-    years.start[i] = (first_day - era_anchor_days) * seconds_per_day;
-    if (i == 400) break;
-    years.leap[i] = is_leap_year(2000 + i) ? 1 : 0;
-    years.first_weekday[i] = static_cast<std::uint8_t>(weekday_from_days(first_day));
+  for (std::int64_t i = 0; i < 402; ++i) {
+    const std::int64_t first_day = days_from_civil(1999 + i, 1, 1);
+    const std::int64_t start = (first_day - era_anchor_days) * seconds_per_day;
+    years.packed[i] = start * 16 + (is_leap_year(1999 + i) ? 8 : 0) + weekday_from_days(first_day);
   }
   return years;
 }
 
 inline constexpr era_years era_table = make_era_years();
 
+// A packed year's start; the shift rounds down, also for 1999's, which is negative.
+constexpr std::int64_t start_of(std::int64_t packed) {
+  return packed >> 4;
+}
+
+// The start of the era's year `i`, 2000 + i, for i in [0, 400].
+constexpr std::int64_t era_year_start(std::int64_t i) {
+  return start_of(era_table.packed[i + 1]);
+}
+
 // A year's start never strays a whole average year from where the average
 // puts it, so the estimate below is off by one at most.
 constexpr bool estimate_is_off_by_one_at_most() {
   for (std::int64_t i = 0; i < 400; ++i) {
-    const std::int64_t first_estimate = era_table.start[i] / seconds_per_average_year;
-    const std::int64_t last_estimate = (era_table.start[i + 1] - 1) / seconds_per_average_year;
+    const std::int64_t first_estimate = era_year_start(i) / seconds_per_average_year;
+    const std::int64_t last_estimate = (era_year_start(i + 1) - 1) / seconds_per_average_year;
     if (first_estimate < i - 1 || first_estimate > i + 1 || last_estimate < i - 1 || last_estimate > i + 1)
       return false;
   }
@@ -305,19 +315,26 @@ static_assert([] {
 }());
 
 // Seconds into the era (from 2000-01-01, [0, seconds_per_era)) located in
-// their year through the table: a division by the average year, and a
-// comparison or two against the table.
+// their year through the table: a division by the average year, then the
+// estimate and its neighbours, all three loaded at once, compared. The
+// estimate is off only within a day or two of a new year; picking by
+// comparisons rather than jumps keeps the work the same for every instant.
 constexpr year_second locate_in_era_by_table(std::int64_t in_era) {
-  auto year = static_cast<std::int32_t>(in_era / seconds_per_average_year);  // [0, 399]
-  if (in_era < era_table.start[year]) {
-    --year;
-  } else if (in_era >= era_table.start[year + 1]) {
-    ++year;
-  }
-  return {era_table.leap[year], era_table.first_weekday[year], in_era - era_table.start[year]};
+  // Unsigned, as the count is: a division by a constant without the fix-up for a sign.
+  const auto estimate = static_cast<std::size_t>(static_cast<std::uint64_t>(in_era) /
+                                                 static_cast<std::uint64_t>(seconds_per_average_year));  // [0, 399]
+  const std::int64_t before = era_table.packed[estimate];
+  const std::int64_t guess = era_table.packed[estimate + 1];
+  const std::int64_t after = era_table.packed[estimate + 2];
+  // Above every packed value of a year that starts at or before in_era,
+  // below every one of a year that starts after it.
+  const std::int64_t mark = in_era * 16 + 15;
+  std::int64_t year = mark < guess ? before : guess;
+  year = mark >= after ? after : year;
+  return {static_cast<std::int32_t>((year >> 3) & 1), static_cast<std::int32_t>(year & 7), in_era - start_of(year)};
 }
 
-// The same without the table, which takes 4 KB: the year's first day by
+// The same without the table, which takes 3 KB: the year's first day by
 // arithmetic. A day count over 366 is never past its year and at most one
 // short of it.
 constexpr year_second locate_in_era_by_arithmetic(std::int64_t in_era) {
@@ -340,7 +357,7 @@ constexpr year_second locate_in_era_by_arithmetic(std::int64_t in_era) {
 static_assert([] {
   for (std::int64_t i = 0; i <= 400; ++i) {
     for (std::int64_t back = 0; back <= 1; ++back) {
-      const std::int64_t at = era_table.start[i] - back;
+      const std::int64_t at = era_year_start(i) - back;
       if (at < 0 || at >= seconds_per_era) continue;
       const year_second table = locate_in_era_by_table(at);
       const year_second arithmetic = locate_in_era_by_arithmetic(at);
@@ -353,27 +370,56 @@ static_assert([] {
   return true;
 }());
 
+// A build for size (-Os, as firmware is built) finds the year by arithmetic
+// and leaves the table out; others look it up, which is the faster.
+constexpr year_second locate_in_era(std::int64_t in_era) {
+#ifdef __OPTIMIZE_SIZE__
+  return locate_in_era_by_arithmetic(in_era);
+#else
+  return locate_in_era_by_table(in_era);
+#endif
+}
+
 }  // namespace detail
 
-// Any 64-bit second count: a division by the era's length, then the year
-// within the era. A build for size (-Os, as firmware is built) finds the year
-// by arithmetic and leaves the table out; others look it up, which is the
-// faster.
+// The years 1600 to 2399, an era either side of 2000, where nearly every
+// conversion falls: there a second's place in the era is a subtraction.
+inline constexpr std::int64_t near_years_first = detail::era_anchor_seconds - seconds_per_era;  // 1600-01-01
+inline constexpr std::int64_t near_years_end = detail::era_anchor_seconds + seconds_per_era;    // 2400-01-01
+
+// `seconds` in [near_years_first, near_years_end): no division by the era.
+constexpr year_second locate_second_in_near_years(std::int64_t seconds) {
+  const std::int64_t in_era = seconds - detail::era_anchor_seconds;  // [-seconds_per_era, seconds_per_era)
+  // Before 2000 one era on, by a mask rather than a jump: the years either
+  // side of 2000 come in any order.
+  return detail::locate_in_era(in_era + (seconds_per_era & (in_era >> 63)));
+}
+
+// Any 64-bit second count: a division by the era's length first, outside
+// the near years.
 constexpr year_second locate_second(std::int64_t seconds) {
-  constexpr std::int64_t anchor = detail::era_anchor_days * seconds_per_day;  // < seconds_per_era
-  std::int64_t in_era = floor_mod(seconds, seconds_per_era) - anchor;         // [-anchor, seconds_per_era - anchor)
-  if (in_era < 0) in_era += seconds_per_era;                                  // [0, seconds_per_era)
-#ifdef __OPTIMIZE_SIZE__
-  return detail::locate_in_era_by_arithmetic(in_era);
-#else
-  return detail::locate_in_era_by_table(in_era);
-#endif
+  if (seconds >= near_years_first && seconds < near_years_end) return locate_second_in_near_years(seconds);
+  const std::int64_t in_era =
+      floor_mod(seconds, seconds_per_era) - detail::era_anchor_seconds;  // [-anchor, era - anchor)
+  return detail::locate_in_era(in_era < 0 ? in_era + seconds_per_era : in_era);
 }
 
 static_assert(locate_second(0).leap == 0 && locate_second(0).first_weekday == 4 &&
               locate_second(0).second_of_year == 0);
 static_assert(locate_second(951782400).leap == 1 && locate_second(951782400).second_of_year == 59 * seconds_per_day);
 static_assert(locate_second(-1).second_of_year == 364 * seconds_per_day + 86399);
+// Either side of the bounds of the near years (1600-01-01 and 2400-01-01),
+// the same as two eras away, where the division is made.
+constexpr bool same_as_two_eras_away(std::int64_t seconds) {
+  const year_second here = locate_second(seconds);
+  const year_second there = locate_second(seconds + 2 * seconds_per_era);
+  return here.leap == there.leap && here.first_weekday == there.first_weekday &&
+         here.second_of_year == there.second_of_year;
+}
+static_assert(same_as_two_eras_away(-11676096001) && same_as_two_eras_away(-11676096000) &&
+              locate_second(-11676096000).second_of_year == 0 && locate_second(-11676096000).leap == 1);
+static_assert(same_as_two_eras_away(13569465599) && same_as_two_eras_away(13569465600) &&
+              locate_second(13569465600).second_of_year == 0 && locate_second(13569465599).leap == 0);
 
 // The rules repeat with the calendar, every 400 years. Moving an instant by
 // whole eras to just after 1970 changes no answer and keeps every sum in the

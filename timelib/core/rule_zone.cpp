@@ -29,19 +29,6 @@ constexpr std::int64_t day_seconds = civil::seconds_per_day;
 constexpr std::int64_t int64_max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();
 
-// Conversions stop at the ends of the 64-bit range instead of wrapping.
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t sum = 0;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
-  return b > 0 ? int64_max : int64_min;
-}
-
-std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
-  std::int64_t difference = 0;
-  if (!__builtin_sub_overflow(a, b, &difference)) return difference;
-  return b < 0 ? int64_max : int64_min;
-}
-
 constexpr bool is_daylight_value(std::int32_t state) {
   return state == dst_start_window || state == dst_in_force;
 }
@@ -416,7 +403,7 @@ bool converts_alike(const rule_zone& a, const rule_zone& b, bool names) noexcept
          std::memcmp(a.daylight_off, b.daylight_off, sizeof a.daylight_off) == 0;
 }
 
-rule_reading rule_to_local(const rule_zone& zone, std::int64_t instant) noexcept {
+rule_reading rule_to_local_general(const rule_zone& zone, std::int64_t instant) noexcept {
   const std::int64_t standard = saturating_add(instant, zone.standard_offset);
   if (!zone.has_daylight_time) return {standard, zone.standard_offset, daylight_state::none};
   const std::int32_t state = state_at(zone, standard);
@@ -428,7 +415,7 @@ rule_reading rule_to_local(const rule_zone& zone, std::int64_t instant) noexcept
 // if that instant is in standard time, and by the one that reads it with the
 // daylight offset, if that one is in daylight time. On the standard-time
 // scale the first lies at the reading itself, the second a shift earlier.
-rule_lookup rule_lookup_local(const rule_zone& zone, std::int64_t reading) noexcept {
+rule_lookup rule_lookup_local_general(const rule_zone& zone, std::int64_t reading) noexcept {
   const std::int64_t as_standard = saturating_sub(reading, zone.standard_offset);
   if (!zone.has_daylight_time) return {local_kind::unique, as_standard, as_standard};
   const std::int64_t as_daylight = saturating_sub(as_standard, zone.shift);

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
+#include "timelib/core/civil.h"
 #include "timelib/daylight_state.h"
 #include "timelib/zone_rules.h"
 
@@ -34,7 +36,9 @@ struct rule_reading {
   std::int64_t offset;
   daylight_state state;
 };
-rule_reading rule_to_local(const rule_zone& zone, std::int64_t instant) noexcept;
+inline rule_reading rule_to_local(const rule_zone& zone, std::int64_t instant) noexcept;
+// The same for every zone and instant, without the inline shortcut.
+rule_reading rule_to_local_general(const rule_zone& zone, std::int64_t instant) noexcept;
 
 // The instants that show a local reading, earlier <= later. Unique: both are
 // that one instant. Repeated: both instants. Skipped: the reading taken with
@@ -44,7 +48,8 @@ struct rule_lookup {
   std::int64_t earlier;
   std::int64_t later;
 };
-rule_lookup rule_lookup_local(const rule_zone& zone, std::int64_t local) noexcept;
+inline rule_lookup rule_lookup_local(const rule_zone& zone, std::int64_t local) noexcept;
+rule_lookup rule_lookup_local_general(const rule_zone& zone, std::int64_t local) noexcept;
 
 // The nearest instant strictly after, or at or before, `instant` where the
 // offset, the daylight flag or the name changes. False when there is none:
@@ -63,6 +68,133 @@ std::int32_t posix_change_day(const posix_date& date, std::int32_t leap, std::in
 inline constexpr std::int32_t fallback_utc_offset = 18000;  // seconds west
 constexpr std::int32_t conversion_offset_west(std::int32_t utc_offset_minutes) noexcept {
   return utc_offset_minutes >= -1440 && utc_offset_minutes <= 1440 ? utc_offset_minutes * 60 : fallback_utc_offset;
+}
+
+// Conversions stop at the ends of the 64-bit range instead of wrapping.
+inline std::int64_t saturating_add(std::int64_t a, std::int64_t b) noexcept {
+  std::int64_t sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
+inline std::int64_t saturating_sub(std::int64_t a, std::int64_t b) noexcept {
+  std::int64_t difference = 0;
+  if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+  return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
+// ---- the common case, inline -----------------------------------------------------
+//
+// Nearly every conversion meets an ordinary rule (zone_rules.h) in the
+// years 1600 to 2399: one look at the year's kind and a few comparisons,
+// without a branch that depends on the season, so a run of random instants
+// costs no mispredicted jumps. Everything else goes to the general
+// functions, which give the same answers everywhere.
+
+// Instants and readings within this of 0 leave room for any offset and
+// shift: no sum of them can overflow, and none needs to saturate.
+inline constexpr std::int64_t inline_range = std::int64_t{1} << 62;
+
+// Where `second` of a standard-time year of the given kind lies under an
+// ordinary rule.
+struct ordinary_position {
+  bool daylight;
+  bool in_window;  // within the start window; counts only in daylight time
+};
+
+inline ordinary_position ordinary_position_of(const rule_zone& zone, std::int32_t leap, std::int32_t weekday,
+                                              std::int32_t second) noexcept {
+  const std::int32_t on = zone.daylight_on[leap][weekday];
+  const std::int32_t off = zone.daylight_off[leap][weekday];
+  const std::int32_t window_end = zone.window_end[leap][weekday];
+  // Seconds since daylight time started, counted around the year in 32
+  // bits: a second before `on` counts as very many. Daylight time is the
+  // first off - on of them, also when it runs around the turn of the year
+  // (off before on), and all year when off equals on. No jump on the season.
+  const auto since_on = static_cast<std::uint32_t>(second - on);
+  return {since_on <= static_cast<std::uint32_t>(off - on - 1), since_on < static_cast<std::uint32_t>(window_end - on)};
+}
+
+// The state for a position, as arithmetic: standard (0) out of daylight
+// time, else in_force (2), or start_window (1) in the window.
+static_assert(static_cast<int>(daylight_state::standard) == 0 && static_cast<int>(daylight_state::start_window) == 1 &&
+              static_cast<int>(daylight_state::in_force) == 2);
+inline daylight_state state_of(ordinary_position position) noexcept {
+  return static_cast<daylight_state>(static_cast<int>(position.daylight) * (2 - static_cast<int>(position.in_window)));
+}
+
+// One of two values picked without a jump: a mask of all ones or none.
+inline std::int64_t pick(bool which, std::int64_t if_true, std::int64_t if_false) noexcept {
+  const std::int64_t mask = -static_cast<std::int64_t>(which);
+  return (if_true & mask) | (if_false & ~mask);
+}
+
+// The instants the inline reading takes: those whose standard time, at most
+// a day from them, lies in the near years of the calendar.
+inline constexpr std::int64_t inline_first = civil::near_years_first + civil::seconds_per_day;
+inline constexpr std::int64_t inline_end = civil::near_years_end - civil::seconds_per_day;
+
+inline bool in_inline_years(std::int64_t instant) noexcept {
+  // Unsigned: an instant before the first wraps to far past the end.
+  return static_cast<std::uint64_t>(instant) - static_cast<std::uint64_t>(inline_first) <
+         static_cast<std::uint64_t>(inline_end - inline_first);
+}
+
+// Whether the inline reading below serves: an ordinary rule with daylight
+// time, at an instant of the near years.
+inline bool reads_inline(const rule_zone& zone, std::int64_t instant) noexcept {
+  return zone.has_daylight_time && zone.ordinary && in_inline_years(instant);
+}
+
+// The local time of an instant where reads_inline(), and whether it is
+// daylight time, which picks the name.
+struct ordinary_reading {
+  std::int64_t local;
+  std::int64_t offset;
+  daylight_state state;
+  bool daylight;
+};
+
+inline ordinary_reading ordinary_to_local(const rule_zone& zone, std::int64_t instant) noexcept {
+  const std::int64_t standard = instant + zone.standard_offset;
+  const civil::year_second at = civil::locate_second_in_near_years(standard);
+  const ordinary_position position =
+      ordinary_position_of(zone, at.leap, at.first_weekday, static_cast<std::int32_t>(at.second_of_year));
+  const std::int64_t shift = pick(position.daylight, zone.shift, 0);
+  return {standard + shift, zone.standard_offset + shift, state_of(position), position.daylight};
+}
+
+inline rule_reading rule_to_local(const rule_zone& zone, std::int64_t instant) noexcept {
+  if (!reads_inline(zone, instant)) return rule_to_local_general(zone, instant);
+  const ordinary_reading reading = ordinary_to_local(zone, instant);
+  return {reading.local, reading.offset, reading.state};
+}
+
+// A reading is shown by the instant that reads it with the standard offset
+// if that one is in standard time, and by the one that reads it with the
+// daylight offset if that one is in daylight time; on the standard-time
+// scale these lie at the reading itself and a shift before it.
+inline rule_lookup rule_lookup_local(const rule_zone& zone, std::int64_t local) noexcept {
+  if (!reads_inline(zone, local) || zone.shift < 0) return rule_lookup_local_general(zone, local);
+  const std::int64_t as_standard = local - zone.standard_offset;
+  const civil::year_second at = civil::locate_second_in_near_years(local);
+  const auto second_of_year = static_cast<std::int32_t>(at.second_of_year);  // [0, 366 * 86400)
+  // A shift back across the start of the year needs the year before: rare, and general.
+  if (second_of_year < zone.shift) return rule_lookup_local_general(zone, local);
+  const std::int64_t as_daylight = as_standard - zone.shift;
+  const bool standard_shows = !ordinary_position_of(zone, at.leap, at.first_weekday, second_of_year).daylight;
+  const bool daylight_shows =
+      ordinary_position_of(zone, at.leap, at.first_weekday, static_cast<std::int32_t>(second_of_year - zone.shift))
+          .daylight;
+  const bool twice = standard_shows && daylight_shows && zone.shift != 0;
+  const bool shown = standard_shows || daylight_shows;
+  const bool once = shown && !twice;
+  const std::int64_t shown_by = pick(standard_shows, as_standard, as_daylight);
+  // as_daylight <= as_standard, the shift being positive.
+  return {twice  ? local_kind::repeated
+          : once ? local_kind::unique
+                 : local_kind::skipped,
+          pick(once, shown_by, as_daylight), pick(once, shown_by, as_standard)};
 }
 
 }  // namespace timelib::detail

@@ -4,6 +4,8 @@
 
 #include "timelib/core/transition_table.h"
 
+#include "timelib/core/rule_local_time.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,21 +18,13 @@ namespace {
 constexpr std::int64_t int64_max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t int64_min = std::numeric_limits<std::int64_t>::min();
 
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-  std::int64_t sum = 0;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
-  return b > 0 ? int64_max : int64_min;
+std::size_t transition_count(const transition_table& table) {
+  return table.starts.size() - 1;
 }
 
-std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
-  std::int64_t difference = 0;
-  if (!__builtin_sub_overflow(a, b, &difference)) return difference;
-  return b < 0 ? int64_max : int64_min;
-}
-
-// How many transitions lie at or before `instant`.
-std::size_t transitions_passed(const std::vector<std::int64_t>& at, std::int64_t instant) {
-  return static_cast<std::size_t>(std::upper_bound(at.begin(), at.end(), instant) - at.begin());
+// How many transitions lie at or before `instant`: the index of its period.
+std::size_t transitions_passed(const transition_table& table, std::int64_t instant) {
+  return last_at_or_before(table.starts, table.starts_index, instant);
 }
 
 bool in_footer(const transition_table& table, std::int64_t instant) {
@@ -51,24 +45,6 @@ std::int32_t correction_at(const transition_table& table, std::int64_t instant) 
   return found == table.leaps.begin() ? 0 : std::prev(found)->correction;
 }
 
-// `since` <= `instant`, but the two may lie the whole 64-bit range apart: the
-// distance saturates rather than wraps.
-daylight_state state_of(const transition_table& table, const period& holding, std::int64_t since,
-                        std::int64_t instant) {
-  if (!holding.daylight) return table.has_daylight_time ? daylight_state::standard : daylight_state::none;
-  return holding.window > 0 && saturating_sub(instant, since) < holding.window ? daylight_state::start_window
-                                                                               : daylight_state::in_force;
-}
-
-rule_reading footer_to_local(const transition_table& table, std::int64_t instant, abbreviation& name) {
-  const std::int32_t correction = correction_at(table, instant);
-  rule_reading reading = rule_to_local(table.footer, saturating_sub(instant, correction));
-  name = is_daylight(reading.state) ? table.footer.daylight_name : table.footer.standard_name;
-  reading.offset -= correction;
-  if (reading.state == daylight_state::none && table.has_daylight_time) reading.state = daylight_state::standard;
-  return reading;
-}
-
 // What a transition may change.
 struct shown {
   std::int64_t offset;
@@ -78,9 +54,8 @@ struct shown {
 };
 
 shown shown_at(const transition_table& table, std::int64_t instant) {
-  abbreviation name;
-  const rule_reading reading = table_to_local(table, instant, name);
-  return {reading.offset, is_daylight(reading.state), name};
+  const local_time_info local = table_local_time(table, instant);
+  return {local.offset.count(), is_daylight(local.state), local.name};
 }
 
 bool changes_at(const transition_table& table, std::int64_t instant) {
@@ -97,24 +72,25 @@ struct piece {
 // Calls `visit` with each piece that overlaps [low, high], in time order.
 template <typename Visit>
 void for_each_piece(const transition_table& table, std::int64_t low, std::int64_t high, Visit visit) {
-  const std::size_t count = table.at.size();
+  const std::size_t last = transition_count(table);
   const bool footer_everywhere = table.has_footer && table.footer_after == int64_min;
   if (!footer_everywhere && !in_footer(table, low)) {
-    std::size_t next = transitions_passed(table.at, low);  // the piece holding `low` starts at at[next - 1]
+    std::size_t holding = transitions_passed(table, low);
     for (;;) {
-      const std::int64_t start = next == 0 ? int64_min : table.at[next - 1];
+      const std::int64_t start = table.starts[holding];
       if (start > high) return;
-      const std::int64_t end = next < count ? table.at[next] : table.has_footer ? footer_start(table) : int64_max;
-      visit(piece{start, end, next == 0 ? table.initial.offset : table.after[next - 1].offset});
-      if (next == count) break;
-      ++next;
+      const std::int64_t end = holding < last     ? table.starts[holding + 1]
+                               : table.has_footer ? footer_start(table)
+                                                  : int64_max;
+      visit(piece{start, end, table.periods[holding].offset});
+      if (holding == last) break;
+      ++holding;
     }
   }
   if (!table.has_footer) return;
   std::int64_t at = std::max(low, footer_start(table));
   for (int steps = 0; at <= high && steps < 16; ++steps) {
-    abbreviation name;
-    const rule_reading reading = footer_to_local(table, at, name);
+    const std::int64_t offset = footer_local_time_general(table, at).offset.count();
     const std::int32_t correction = correction_at(table, at);
     std::int64_t end = int64_max;
     std::int64_t change = 0;
@@ -127,28 +103,194 @@ void for_each_piece(const transition_table& table, std::int64_t low, std::int64_
                            [](std::int64_t value, const leap_record& record) { return value < record.at; });
       if (leap != table.leaps.end()) end = std::min(end, leap->at);
     }
-    visit(piece{at, end, reading.offset});
+    visit(piece{at, end, offset});
     if (end == int64_max) return;
     at = end;
   }
 }
 
+// How far `later` lies past `earlier`, for `earlier` <= `later`: exact in
+// unsigned arithmetic, where a file's first and last instants may lie
+// further apart than a signed difference holds.
+std::uint64_t distance(std::int64_t earlier, std::int64_t later) {
+  return static_cast<std::uint64_t>(later) - static_cast<std::uint64_t>(earlier);
+}
+
+// Buckets for `values`, which increase, values[0] being the least instant.
+instant_index make_index(const std::vector<std::int64_t>& values) {
+  constexpr std::uint32_t past_bucket = std::numeric_limits<std::uint32_t>::max();
+  instant_index index;
+  const std::size_t last = values.size() - 1;
+  if (last == 0) return index;  // everything is period 0, which the search finds at once
+  // The buckets span the values from the first that lies within some
+  // 35,000 years of the last: a zone file may open with a transition at
+  // the dawn of time, which would stretch the buckets to nothing useful.
+  constexpr std::int64_t widest_span = std::int64_t{1} << 40;
+  std::size_t first = 1;
+  while (first < last && distance(values[first], values[last]) >= std::uint64_t{widest_span}) ++first;
+  index.base = values[first];
+  const auto span = static_cast<std::int64_t>(distance(index.base, values[last]));  // [0, 2^40)
+  // No bucket holds two values when the buckets are narrower than any two
+  // values lie apart; but never more than 4 buckets a value, which keeps
+  // the index small and quick to build (Europe/Berlin: 545 buckets, its
+  // wartime changes weeks apart sharing some), nor wider than 2^31
+  // seconds, so that every distance within one fits 32 bits.
+  std::int64_t closest = widest_span;
+  for (std::size_t i = first; i < last; ++i) {
+    closest = static_cast<std::int64_t>(std::min(std::uint64_t(closest), distance(values[i], values[i + 1])));
+  }
+  std::uint32_t shift = 0;
+  while (shift < 31 && (std::int64_t{1} << (shift + 1)) <= closest) ++shift;
+  const auto most_buckets = 4 * static_cast<std::int64_t>(last + 1);
+  while (shift < 31 && (span >> shift) + 1 > most_buckets) ++shift;
+  const auto count = static_cast<std::size_t>((span >> shift) + 1);
+  index.shift = shift;
+  index.within = (std::uint64_t{1} << shift) - 1;
+  index.span = (static_cast<std::uint64_t>(count) << shift) - 1;
+  // At the far end of the range the buckets stop at the greatest instant.
+  const auto room =
+      static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - static_cast<std::uint64_t>(index.base);
+  index.span = std::min(index.span, room);
+  // Every bucket is written below, so none is set to zero first.
+  index.buckets.resize(count + 1);
+  instant_index::bucket* const buckets = index.buckets.data();
+  // A bucket with more than one value is searched: marked by a `next` of
+  // 0, which no bucket of one value has, its value lying after its start.
+  // Such a bucket is the one before a run of buckets that starts two
+  // values or more past it.
+  const auto start_run = [buckets](std::size_t bucket, std::size_t holding) {
+    if (bucket > 0 && holding - buckets[bucket - 1].first > 1) buckets[bucket - 1].next = 0;
+  };
+  // Value by value, the run of buckets that start at or after it and
+  // before the next value: each has it as its first, and the next value
+  // that far into it.
+  std::size_t bucket = 0;
+  for (std::size_t holding = first; holding < last; ++holding) {
+    const std::int64_t next = values[holding + 1];
+    // The buckets that start before `next`.
+    const std::size_t until = std::min(count, static_cast<std::size_t>(((next - 1 - index.base) >> shift) + 1));
+    if (bucket >= until) continue;
+    start_run(bucket, holding);
+    std::int64_t into = next - (index.base + (static_cast<std::int64_t>(bucket) << shift));
+    for (; bucket < until; ++bucket, into -= std::int64_t{1} << shift) {
+      buckets[bucket] = {static_cast<std::uint32_t>(holding),
+                         static_cast<std::uint32_t>(std::min<std::int64_t>(into, past_bucket))};
+    }
+  }
+  start_run(bucket, last);
+  for (; bucket < count; ++bucket) buckets[bucket] = {static_cast<std::uint32_t>(last), past_bucket};
+  buckets[count] = {static_cast<std::uint32_t>(last), 0};
+  return index;
+}
+
+// The footer's changes for one era past the last transition, as instants.
+// Only for an ordinary rule with daylight time, whose daylight time each
+// year, on the standard-time scale, runs from its year kind's daylight_on
+// to its daylight_off (around the turn of the year when off comes first):
+// the changes are those two points of every year, and nothing else.
+void unroll_footer(transition_table& table) {
+  const rule_zone& footer = table.footer;
+  // A rule whose two points meet in some kind of year is in daylight time
+  // all that year; it is read from the rule instead.
+  for (std::int32_t leap = 0; leap <= 1; ++leap) {
+    for (std::int32_t weekday = 0; weekday < 7; ++weekday) {
+      if (footer.daylight_on[leap][weekday] == footer.daylight_off[leap][weekday]) return;
+    }
+  }
+  const std::int64_t footer_from = table.footer_after + 1;  // in the near years, so every sum below is small
+  const std::int64_t first_year =
+      civil::split_days(civil::floor_div(footer_from + footer.standard_offset, civil::seconds_per_day)).year - 1;
+  std::vector<std::int64_t> changes;  // instants; even ones start daylight time when `on_first`
+  changes.reserve(2 * 402);
+  bool on_first = true;
+  // Year by year from its 1 January, the day and its weekday carried on.
+  std::int64_t first_day = civil::days_from_civil(first_year, 1, 1);
+  std::int32_t weekday = civil::weekday_from_days(first_day);
+  for (std::int64_t year = first_year; year <= first_year + 401; ++year) {
+    const std::int32_t leap = civil::is_leap_year(year) ? 1 : 0;
+    const std::int64_t year_start = first_day * civil::seconds_per_day - footer.standard_offset;
+    const std::int64_t on = year_start + footer.daylight_on[leap][weekday];
+    const std::int64_t off = year_start + footer.daylight_off[leap][weekday];
+    on_first = on < off;  // the same in every year of an ordinary rule
+    changes.push_back(std::min(on, off));
+    changes.push_back(std::max(on, off));
+    first_day += 365 + leap;
+    weekday = (weekday + 1 + leap) % 7;
+  }
+  // From the last change at or before the footer begins; the change after
+  // the last one kept ends what the unrolled periods convert.
+  std::size_t from = 0;
+  while (from + 1 < changes.size() && changes[from + 1] <= footer_from) ++from;
+  const std::size_t end = from + 2 * 400;
+  table.footer_starts.assign(changes.begin() + static_cast<std::ptrdiff_t>(from),
+                             changes.begin() + static_cast<std::ptrdiff_t>(end));
+  table.footer_unrolled_end = changes[end];
+  // The period after an even change of the year starts daylight time when
+  // `on` comes first in the year.
+  const bool daylight_first = (from % 2 == 0) == on_first;
+  const std::int32_t window = footer.shift > 0 ? static_cast<std::int32_t>(footer.shift) : 0;
+  const period standard{footer.standard_name, footer.standard_offset, 0, false, daylight_state::standard};
+  const period daylight{footer.daylight_name, static_cast<std::int32_t>(footer.standard_offset + footer.shift), window,
+                        true, daylight_state::in_force};
+  table.footer_periods[0] = daylight_first ? daylight : standard;
+  table.footer_periods[1] = daylight_first ? standard : daylight;
+  table.footer_index = make_index(table.footer_starts);
+  // Readings: each change skips or repeats the local time line from the
+  // change read with the smaller offset, for as long as the offsets differ;
+  // plain when no two changes lie closer than that. The readings whose
+  // instants all lie in the unrolled era end where its last change reads
+  // with the smaller offset.
+  const std::int64_t shift = footer.shift;
+  table.footer_smaller_offset = footer.standard_offset + std::min<std::int64_t>(shift, 0);
+  const std::int64_t width = shift < 0 ? -shift : shift;
+  for (std::size_t i = 0; i + 1 < table.footer_starts.size(); ++i) {
+    if (table.footer_starts[i + 1] - table.footer_starts[i] < width) return;
+  }
+  if (table.footer_unrolled_end - table.footer_starts.back() < width) return;
+  table.unrolled_readings_end = table.footer_unrolled_end + table.footer_smaller_offset;
+}
+
+// Whether the local time line around each transition is skipped or
+// repeated in a stretch that ends before the next transition's begins, and
+// where each stretch begins.
+bool plain_local_line(transition_table& table) {
+  const std::size_t count = table.starts.size();
+  table.local_starts.assign(count, int64_min);
+  if (!table.leaps.empty()) return false;
+  bool plain = true;
+  std::int64_t previous_end = int64_min;
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::int64_t at = table.starts[i];
+    // Far from the ends of the range, so that no sum of a reading and an
+    // offset needs to saturate.
+    if (at <= -inline_range / 2 || at >= inline_range / 2) return false;
+    const std::int64_t before = table.periods[i - 1].offset;
+    const std::int64_t after = table.periods[i].offset;
+    table.local_starts[i] = at + std::min(before, after);
+    plain = plain && previous_end <= table.local_starts[i];
+    previous_end = at + std::max(before, after);
+  }
+  return plain;
+}
+
 }  // namespace
 
 bool operator==(const transition_table& a, const transition_table& b) noexcept {
-  return a.initial == b.initial && a.at == b.at && a.after == b.after && a.has_footer == b.has_footer &&
+  return a.starts == b.starts && a.periods == b.periods && a.has_footer == b.has_footer &&
          a.footer_after == b.footer_after && (!a.has_footer || same_rules(a.footer, b.footer)) && a.leaps == b.leaps;
 }
 
 void finish_table(transition_table& table) noexcept {
-  table.has_daylight_time = table.initial.daylight || (table.has_footer && table.footer.has_daylight_time);
-  std::int64_t low = table.initial.offset;
-  std::int64_t high = table.initial.offset;
-  for (const period& holding : table.after) {
+  table.has_daylight_time = table.has_footer && table.footer.has_daylight_time;
+  std::int64_t low = table.periods.front().offset;
+  std::int64_t high = low;
+  for (const period& holding : table.periods) {
     table.has_daylight_time = table.has_daylight_time || holding.daylight;
     low = std::min<std::int64_t>(low, holding.offset);
     high = std::max<std::int64_t>(high, holding.offset);
   }
+  const daylight_state outside = table.has_daylight_time ? daylight_state::standard : daylight_state::none;
+  for (period& holding : table.periods) holding.state = holding.daylight ? daylight_state::in_force : outside;
   table.final_correction = table.leaps.empty() ? 0 : table.leaps.back().correction;
   table.leaps_after_footer = table.has_footer && !table.leaps.empty() && table.leaps.back().at > table.footer_after;
   if (table.has_footer) {
@@ -165,20 +307,39 @@ void finish_table(transition_table& table) noexcept {
   }
   table.min_offset = static_cast<std::int32_t>(low);
   table.max_offset = static_cast<std::int32_t>(high);
-}
-
-rule_reading table_to_local(const transition_table& table, std::int64_t instant, abbreviation& name) noexcept {
-  if (in_footer(table, instant) || (table.has_footer && table.footer_after == int64_min)) {
-    return footer_to_local(table, instant, name);
+  table.footer_everywhere = table.has_footer && table.footer_after == int64_min;
+  table.periods_last = table.has_footer ? table.footer_after : int64_max;
+  table.plain_footer = table.has_footer && !table.leaps_after_footer && table.final_correction == 0;
+  table.footer_reads_inline = table.plain_footer && table.footer.has_daylight_time && table.footer.ordinary;
+  // A footer that begins in the years conversions meet (1600 to 2399), so
+  // that the era unrolled stays far from the ends of the range.
+  if (table.footer_reads_inline && !table.footer_everywhere && in_inline_years(table.footer_after + 1)) {
+    unroll_footer(table);
   }
-  const std::size_t passed = transitions_passed(table.at, instant);
-  const period& holding = passed == 0 ? table.initial : table.after[passed - 1];
-  name = holding.name;
-  const std::int64_t since = passed == 0 ? int64_min : table.at[passed - 1];
-  return {saturating_add(instant, holding.offset), holding.offset, state_of(table, holding, since, instant)};
+  table.plain_local_line = plain_local_line(table);
+  // The bounds of the quick lookups, worked out once: where a reading's
+  // earliest and latest possible instants lie past the last transition, or
+  // among the periods.
+  table.footer_readings_after = table.has_footer ? saturating_add(table.footer_after, table.max_offset) : int64_max;
+  if (table.plain_local_line) {
+    table.quick_readings_first = -inline_range + 1;
+    table.quick_readings_last = std::min(inline_range - 1, saturating_add(table.periods_last, table.min_offset));
+  }
+  table.starts_index = make_index(table.starts);
+  if (table.plain_local_line) table.local_starts_index = make_index(table.local_starts);
 }
 
-rule_lookup table_lookup(const transition_table& table, std::int64_t local) noexcept {
+local_time_info footer_local_time_general(const transition_table& table, std::int64_t instant) noexcept {
+  const std::int32_t correction = correction_at(table, instant);
+  const rule_reading reading = rule_to_local(table.footer, saturating_sub(instant, correction));
+  const bool daylight = is_daylight(reading.state);
+  return {std::chrono::local_seconds{std::chrono::seconds{reading.local}},
+          reading.state == daylight_state::none && table.has_daylight_time ? daylight_state::standard : reading.state,
+          std::chrono::seconds{reading.offset - correction},
+          daylight ? table.footer.daylight_name : table.footer.standard_name};
+}
+
+rule_lookup table_lookup_general(const transition_table& table, std::int64_t local) noexcept {
   const std::int64_t low = saturating_sub(local, table.max_offset);
   const std::int64_t high = saturating_sub(local, table.min_offset);
   // Wholly past the last transition, with no leap second left to come: the
@@ -216,17 +377,37 @@ rule_lookup table_lookup(const transition_table& table, std::int64_t local) noex
   if (shown_by == 1) return {local_kind::unique, earliest, earliest};
   if (shown_by > 1) return {local_kind::repeated, earliest, latest};
   if (in_gap) return gap;
-  const std::int64_t instant = saturating_sub(local, table.initial.offset);
+  const std::int64_t instant = saturating_sub(local, table.periods.front().offset);
   return {local_kind::unique, instant, instant};
+}
+
+local_time_info footer_local_time(const transition_table& table, std::int64_t instant) noexcept {
+  // A footer without daylight time in a table with some reads as standard
+  // time, which the general reading says.
+  if (table.plain_footer && (table.footer.has_daylight_time || !table.has_daylight_time)) {
+    return rule_local_time(table.footer, instant);
+  }
+  return footer_local_time_general(table, instant);
+}
+
+rule_lookup table_lookup_slow(const transition_table& table, std::int64_t local) noexcept {
+  if (local > table.footer_readings_after) {
+    // Wholly past the last transition, beyond what is unrolled.
+    if (local <= -inline_range || local >= inline_range || !table.plain_footer) {
+      return table_lookup_general(table, local);
+    }
+    return rule_lookup_local(table.footer, local);
+  }
+  return table_lookup_general(table, local);
 }
 
 bool table_next_transition(const transition_table& table, std::int64_t instant, std::int64_t& at) noexcept {
   const bool footer_everywhere = table.has_footer && table.footer_after == int64_min;
   std::int64_t from = instant;
   if (!footer_everywhere && !in_footer(table, instant)) {
-    const std::size_t passed = transitions_passed(table.at, instant);
-    if (passed < table.at.size()) {
-      at = table.at[passed];
+    const std::size_t passed = transitions_passed(table, instant);
+    if (passed < transition_count(table)) {
+      at = table.starts[passed + 1];
       return true;
     }
     if (!table.has_footer) return false;
@@ -294,9 +475,9 @@ bool table_previous_transition(const transition_table& table, std::int64_t insta
     }
     until = table.footer_after;
   }
-  const std::size_t passed = transitions_passed(table.at, until);
+  const std::size_t passed = transitions_passed(table, until);
   if (passed == 0) return false;
-  at = table.at[passed - 1];
+  at = table.starts[passed];
   return true;
 }
 

@@ -6,21 +6,61 @@
 // zone value.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "timelib/core/rule_zone.h"
+#include "timelib/zone.h"
 #include "timelib/zone_rules.h"
 
 namespace timelib::detail {
 
-// What holds from one transition to the next.
-struct period {
+// What holds from one transition to the next. Laid out for the
+// conversions, which copy the name: 32 bytes with the name first, so that
+// no period's name straddles two cache lines.
+struct alignas(32) period {
+  abbreviation name;
   std::int32_t offset;  // seconds east, the leap seconds elapsed taken away
   std::int32_t window;  // for a start of daylight time ahead of the time before it: how far ahead; else 0
   bool daylight;
-  abbreviation name;
+  // Set by finish_table: in_force in daylight time, else standard, or none
+  // in a zone that never has daylight time. The start window is the
+  // conversion's to tell, from `window`.
+  daylight_state state = daylight_state::none;
   bool operator==(const period&) const = default;
+};
+static_assert(sizeof(period) == 32);
+
+// A quick way into an increasing array of instants (the transitions, or
+// where the local time line around them begins to be skipped or repeated):
+// the span of the array cut in buckets of 2^shift seconds, each with the
+// index of the last value at or before its start and how far into the
+// bucket the next value lies. Buckets are made narrower than the values
+// lie apart, so one load and one comparison place an instant, where a
+// binary search over a zone file's hundred-odd transitions makes eight
+// loads, each waiting on the one before. A bucket that holds more than one
+// value (values closer than the buckets are wide, kept from being too
+// many) is searched.
+struct instant_index {
+  struct bucket {
+    // Made without a value: an index writes every bucket it makes, and
+    // spares setting a thousand of them to zero first.
+    bucket() noexcept {}  // NOLINT: leaves the members unset on purpose
+    bucket(std::uint32_t first_value, std::uint32_t next_value) noexcept : first(first_value), next(next_value) {}
+    std::uint32_t first;  // the last value at or before the bucket's start
+    // Seconds from the bucket's start to the value after it, UINT32_MAX
+    // when that lies past the bucket; 0 when the bucket holds more than one
+    // value, which are then searched.
+    std::uint32_t next;
+  };
+  std::int64_t base = std::numeric_limits<std::int64_t>::min();  // bucket 0 starts here
+  std::uint64_t span = 0;    // the buckets cover base to base + span; instants outside are searched
+  std::uint64_t within = 0;  // 2^shift - 1: what of an instant's distance from the base lies within its bucket
+  std::uint32_t shift = 0;   // at most 31
+  std::vector<bucket> buckets{{0, std::numeric_limits<std::uint32_t>::max()}, {0, 0}};  // and one past the last
 };
 
 // From `at` on, `correction` leap seconds have elapsed.
@@ -31,9 +71,13 @@ struct leap_record {
 };
 
 struct transition_table {
-  period initial;                 // before the first transition
-  std::vector<std::int64_t> at;   // strictly increasing; each changes the offset, the flag or the name
-  std::vector<period> after;      // after[i] holds from at[i]
+  // Period i holds from starts[i] until starts[i + 1]. starts[0] is the
+  // least instant, so every instant has its period and a search needs no
+  // test for "before the first transition"; the rest are the file's
+  // transitions, strictly increasing, each changing the offset, the flag or
+  // the name. periods[0] is what holds before the first transition.
+  std::vector<std::int64_t> starts{std::numeric_limits<std::int64_t>::min()};
+  std::vector<period> periods;    // as many as starts
   bool has_footer = false;        // then `footer` holds strictly after footer_after
   std::int64_t footer_after = 0;  // the file's last transition, or the least instant when it has none
   rule_zone footer{};
@@ -43,16 +87,175 @@ struct transition_table {
   bool has_daylight_time = false;     // some period, or the footer, is in daylight time
   std::int32_t min_offset = 0;        // of every period and footer offset, leap seconds taken away
   std::int32_t max_offset = 0;
+
+  // Set by finish_table for lookups of local time. Around transition i the
+  // local time line is skipped or repeated from local_starts[i], the
+  // transition read with the smaller of the offsets on either side, for as
+  // long as the offsets differ; before it holds period i - 1 alone, after
+  // it period i alone. When these stretches lie in order, each ending
+  // before the next begins (every real zone file), `plain_local_line` is
+  // set and a reading is placed with one search. Tables with leap seconds
+  // never set it.
+  std::vector<std::int64_t> local_starts;  // as many as starts; local_starts[0] is the least reading
+  bool plain_local_line = false;
+  // Readings after footer_readings_after are shown by footer instants
+  // alone; readings from quick_readings_first to quick_readings_last by
+  // periods alone, on a plain line, and far enough from the ends of the
+  // range for any offset (no reading without a plain line).
+  std::int64_t footer_readings_after = std::numeric_limits<std::int64_t>::max();
+  std::int64_t quick_readings_first = std::numeric_limits<std::int64_t>::max();
+  std::int64_t quick_readings_last = std::numeric_limits<std::int64_t>::min();
+  instant_index starts_index;
+  instant_index local_starts_index;  // when plain_local_line
+
+  // Set by finish_table for conversions of instants: the last instant the
+  // periods convert (the greatest instant without a footer), and whether
+  // the footer holds everywhere.
+  std::int64_t periods_last = std::numeric_limits<std::int64_t>::max();
+  bool footer_everywhere = false;
+  // Whether past periods_last the footer alone decides, without leap
+  // seconds to add: the common case. With an ordinary rule with daylight
+  // time, footer_reads_inline is set too, and lookups read it inline.
+  bool plain_footer = false;
+  bool footer_reads_inline = false;
+
+  // Such a rule unrolled for one era past the last transition, after which
+  // the calendar and so the rule repeat: its changes as instants, with
+  // their index, and its two periods, which alternate from
+  // footer_periods[0] at footer_starts[0] (the last change at or before the
+  // footer begins). Instants up to footer_unrolled_end, exclusive, convert
+  // as the file's own do, by the same code: no jump between the two, and no
+  // calendar. Later ones, and footers not unrolled (footer_unrolled_end is
+  // then the least instant), are read from the rule.
+  std::vector<std::int64_t> footer_starts;
+  instant_index footer_index;
+  period footer_periods[2]{};
+  std::int64_t footer_unrolled_end = std::numeric_limits<std::int64_t>::min();
+  // For lookups in the unrolled footer: its smaller offset, and the end,
+  // exclusive, of the readings whose instants all lie in it and on a plain
+  // line (the least reading when there are none).
+  std::int64_t footer_smaller_offset = 0;
+  std::int64_t unrolled_readings_end = std::numeric_limits<std::int64_t>::min();
 };
 
 bool operator==(const transition_table& a, const transition_table& b) noexcept;
 
-// Fills has_daylight_time, min_offset and max_offset from the rest.
+// Fills the periods' states, has_daylight_time, min_offset and max_offset,
+// and what lookups of local time use, from the rest.
 void finish_table(transition_table& table) noexcept;
 
-// The local reading of an instant, with the name in force.
-rule_reading table_to_local(const transition_table& table, std::int64_t instant, abbreviation& name) noexcept;
-rule_lookup table_lookup(const transition_table& table, std::int64_t local) noexcept;
+// The local time of an instant past the last transition, by the footer:
+// any such instant, leap seconds or not.
+local_time_info footer_local_time_general(const transition_table& table, std::int64_t instant) noexcept;
+
+// The instants that show a local reading; any table and reading.
+rule_lookup table_lookup_general(const transition_table& table, std::int64_t local) noexcept;
+
+// Past what the footer's unrolled era holds, where the rule decides: a call
+// of its own, so that the conversions among the periods need no registers
+// saved.
+local_time_info footer_local_time(const transition_table& table, std::int64_t instant) noexcept;
+
+// The last of `count` increasing `values` at or before `instant`,
+// values[0] being at or before it. Each step a conditional move rather than
+// a jump: random instants cost no mispredicted branches.
+inline std::size_t last_at_or_before(const std::int64_t* values, std::size_t count, std::int64_t instant) noexcept {
+  const std::int64_t* first = values;
+  std::size_t length = count;  // the answer lies in [first, first + length)
+  while (length > 1) {
+    const std::size_t half = length / 2;
+    first = first[half] <= instant ? first + half : first;
+    length -= half;
+  }
+  return static_cast<std::size_t>(first - values);
+}
+
+// The same through the array's index: for an instant in a bucket of one
+// value or none, one load and one comparison.
+inline std::size_t last_at_or_before(const std::vector<std::int64_t>& values, const instant_index& index,
+                                     std::int64_t instant) noexcept {
+  // Unsigned: an instant before the base wraps to far past the span.
+  const std::uint64_t from_base = static_cast<std::uint64_t>(instant) - static_cast<std::uint64_t>(index.base);
+  if (from_base <= index.span) [[likely]] {
+    const std::uint64_t holding = from_base >> index.shift;
+    const instant_index::bucket here = index.buckets[holding];
+    if (here.next != 0) [[likely]] {
+      return here.first + static_cast<std::size_t>((from_base & index.within) >= here.next);
+    }
+    // values[here.first] is at or before the instant: at or before the bucket's start.
+    const std::uint32_t bound = index.buckets[holding + 1].first;  // the answer at the bucket's end
+    return here.first + last_at_or_before(values.data() + here.first, bound - here.first + 1, instant);
+  }
+  return last_at_or_before(values.data(), values.size(), instant);
+}
+
+// True when `instant` is converted by the periods alone, not the footer.
+inline bool in_periods(const transition_table& table, std::int64_t instant) noexcept {
+  // The footer holds after periods_last, or everywhere when the file has
+  // no transitions, which the least instant alone needs telling apart.
+  return instant <= table.periods_last &&
+         (instant != std::numeric_limits<std::int64_t>::min() || !table.footer_everywhere);
+}
+
+// The local time of an instant.
+inline local_time_info table_local_time(const transition_table& table, std::int64_t instant) noexcept {
+  const bool past = !in_periods(table, instant);
+  if (past && instant >= table.footer_unrolled_end) return footer_local_time(table, instant);
+  // The file's periods or the unrolled footer's, picked by conditional
+  // moves: instants either side of the last transition come in any order.
+  const std::vector<std::int64_t>& starts = past ? table.footer_starts : table.starts;
+  const instant_index& index = past ? table.footer_index : table.starts_index;
+  const period* const periods = past ? table.footer_periods : table.periods.data();
+  const std::size_t alternate = past ? 1 : ~std::size_t{0};  // the footer's periods take turns
+  const std::size_t holding = last_at_or_before(starts, index, instant);
+  const period& held = periods[holding & alternate];
+  // The first period has no window, so the difference, which may need 64
+  // bits unsigned there, only counts where it is small.
+  const bool in_window = static_cast<std::uint64_t>(instant) - static_cast<std::uint64_t>(starts[holding]) <
+                         static_cast<std::uint64_t>(held.window);
+  // Built in place: the period's name goes straight into the result.
+  return {std::chrono::local_seconds{std::chrono::seconds{saturating_add(instant, held.offset)}},
+          in_window ? daylight_state::start_window : held.state, std::chrono::seconds{held.offset}, held.name};
+}
+
+// The instants that show a local reading, where the quick lookups below
+// don't serve.
+rule_lookup table_lookup_slow(const transition_table& table, std::int64_t local) noexcept;
+
+// The instants that show a local reading. Among the periods, or in the
+// unrolled footer, the local time line is plain: one search finds the
+// change at or before the reading, which lies either in the stretch that
+// change skips or repeats, or after it, in its period alone.
+inline rule_lookup table_lookup(const transition_table& table, std::int64_t local) noexcept {
+  // Wholly past the last transition, or wholly among the periods, picked
+  // by conditional moves as in table_local_time.
+  const bool past = local > table.footer_readings_after;
+  const bool quick = past ? local < table.unrolled_readings_end
+                          : local >= table.quick_readings_first && local <= table.quick_readings_last;
+  if (!quick) return table_lookup_slow(table, local);
+  // The footer's stretches begin where its changes read with its smaller
+  // offset: the changes themselves, the reading moved by that offset.
+  const std::int64_t key = past ? local - table.footer_smaller_offset : local;
+  const std::vector<std::int64_t>& starts = past ? table.footer_starts : table.local_starts;
+  const instant_index& index = past ? table.footer_index : table.local_starts_index;
+  const period* const periods = past ? table.footer_periods : table.periods.data();
+  const std::size_t alternate = past ? 1 : ~std::size_t{0};
+  const std::size_t after = last_at_or_before(starts, index, key);
+  // Before the file's first transition both offsets are the first
+  // period's, and the stretch is empty; the footer's periods alternate.
+  const std::size_t before = (after - static_cast<std::size_t>(after != 0 || past)) & alternate;
+  const std::int64_t offset = periods[after & alternate].offset;
+  const std::int64_t offset_before = periods[before].offset;
+  const std::int64_t larger = offset > offset_before ? offset : offset_before;
+  const std::int64_t smaller = offset > offset_before ? offset_before : offset;
+  const bool around_change = static_cast<std::uint64_t>(key) - static_cast<std::uint64_t>(starts[after]) <
+                             static_cast<std::uint64_t>(larger - smaller);
+  const local_kind kind = !around_change           ? local_kind::unique
+                          : offset > offset_before ? local_kind::skipped
+                                                   : local_kind::repeated;
+  return {kind, local - (around_change ? larger : offset), local - (around_change ? smaller : offset)};
+}
+
 bool table_next_transition(const transition_table& table, std::int64_t instant, std::int64_t& at) noexcept;
 bool table_previous_transition(const transition_table& table, std::int64_t instant, std::int64_t& at) noexcept;
 

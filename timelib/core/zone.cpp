@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "timelib/core/builtin_rules.h"
+#include "timelib/core/rule_local_time.h"
 #include "timelib/core/rule_zone.h"
 #include "timelib/core/transition_table.h"
 #include "timelib/core/tz_reader.h"
@@ -28,7 +29,7 @@ std::int64_t count(sys_seconds instant) {
 
 // What a table's zone is after its last transition, when it has no footer.
 const detail::period& last_period(const detail::transition_table& table) {
-  return table.after.empty() ? table.initial : table.after.back();
+  return table.periods.back();
 }
 
 }  // namespace
@@ -90,15 +91,15 @@ std::optional<posix_rules> zone::posix() const noexcept {
   return rules_.posix;
 }
 
-local_time_info zone::to_local(sys_seconds instant) const noexcept {
-  if (table_) {
-    abbreviation name;
-    const detail::rule_reading reading = detail::table_to_local(*table_, count(instant), name);
-    return {local_seconds{seconds{reading.local}}, reading.state, seconds{reading.offset}, name};
-  }
-  const detail::rule_reading reading = detail::rule_to_local(rules_, count(instant));
+local_time_info detail::rule_local_time_general(const rule_zone& zone, std::int64_t instant) noexcept {
+  const rule_reading reading = rule_to_local_general(zone, instant);
   return {local_seconds{seconds{reading.local}}, reading.state, seconds{reading.offset},
-          is_daylight(reading.state) ? rules_.daylight_name : rules_.standard_name};
+          is_daylight(reading.state) ? zone.daylight_name : zone.standard_name};
+}
+
+local_time_info zone::to_local(sys_seconds instant) const noexcept {
+  if (table_) return detail::table_local_time(*table_, count(instant));
+  return detail::rule_local_time(rules_, count(instant));
 }
 
 local_lookup zone::lookup(local_seconds local) const noexcept {

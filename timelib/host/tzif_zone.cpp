@@ -28,7 +28,7 @@ namespace {
 period period_of(const tzif_view& view, std::size_t type, std::int32_t correction) {
   const tzif_type record = tzif_type_record(view, type);
   const std::string_view name(reinterpret_cast<const char*>(view.designations) + record.name_at, record.name_length);
-  return {record.offset - correction, 0, record.is_daylight, abbreviation(name)};
+  return {abbreviation(name), record.offset - correction, 0, record.is_daylight};
 }
 
 bool same_shown(const period& a, const period& b) {
@@ -49,8 +49,10 @@ std::shared_ptr<const transition_table> build_transition_table(const tzif_view& 
 
   // The file's transitions and leap-second records in one walk of time:
   // each may change the offset shown, and only a change makes a period.
-  table->initial = period_of(view, 0, 0);
-  period current = table->initial;
+  table->starts.reserve(view.transition_count + view.leap_count + 1);
+  table->periods.reserve(view.transition_count + view.leap_count + 1);
+  table->periods.push_back(period_of(view, 0, 0));
+  period current = table->periods.front();
   std::size_t type = 0;
   std::int32_t correction = 0;
   std::size_t next_transition = 0;
@@ -75,8 +77,8 @@ std::shared_ptr<const transition_table> build_transition_table(const tzif_view& 
     if (holding.daylight && !current.daylight && holding.offset > current.offset) {
       holding.window = holding.offset - current.offset;
     }
-    table->at.push_back(at);
-    table->after.push_back(holding);
+    table->starts.push_back(at);
+    table->periods.push_back(holding);
     current = holding;
   }
   finish_table(*table);
