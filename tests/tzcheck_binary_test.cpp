@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "fuzz/json_reader.h"
+#include "tests/support/csv.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 #include "timelib/problem.h"
@@ -35,6 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using varnel_test::can_make_mount_namespaces;
+using varnel_test::csv_fields;
 using varnel_test::program_result;
 using varnel_test::run_program;
 using varnel_test::standard_output_kind;
@@ -474,25 +476,6 @@ TEST(Binary, ConvertStatesSkippedAndRepeatedTimesAndChoosesOneOnlyWhenAsked) {
 
 // ---- every zone of the database -----------------------------------------------------------------
 
-std::vector<std::string> csv_fields(const std::string& line) {
-  std::vector<std::string> fields{""};
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-      fields.back() += '"';
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
-  }
-  return fields;
-}
-
 TEST(Binary, FromAllListsEveryZoneAsTextCsvAndJson) {
   const timelib::zone_listing listing = timelib::list_zones("/usr/share/zoneinfo");
   ASSERT_GT(listing.entries.size(), 300u);
@@ -781,18 +764,26 @@ TEST(Terminal, ALongRunShowsProgressOnATerminalOnly) {
                                          environment_for({}, summer_noon, {tzdir}), standard_output_kind::pipe);
   ASSERT_EQ(one.exit_status, 0) << one.errors;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  const int copies = std::clamp(static_cast<int>(3.0 / std::max(seconds, 0.01)) + 1, 3, 60);
-  for (int copy = 1; copy < copies; ++copy) {
-    fs::copy_file(directory.path("Leap/A"), directory.path("Leap/" + std::to_string(copy)));
-  }
-  const std::string command =
-      "env " + tzdir + " " + std::string(TZCHECK_BINARY) + " from --all --from 1 --to 9999 >/dev/null; echo finished";
-  const std::optional<terminal_screen> screen = in_terminal(command, "finished");
-  if (!screen) GTEST_SKIP() << "tmux is not installed";
+  // On a shared machine the timed run may have been slowed and the next one
+  // not: a run that ends before progress shows is tried again with twice the
+  // copies.
+  int copies = std::clamp(static_cast<int>(3.0 / std::max(seconds, 0.01)) + 1, 3, 60);
+  int made_copies = 1;
+  std::optional<terminal_screen> screen;
   bool progress_seen = false;
-  for (const std::string& capture : screen->seen) {
-    progress_seen = progress_seen || std::regex_search(capture, std::regex("tzcheck: from --all: [0-9]+ of [0-9]+ "));
+  for (int attempt = 0; attempt < 3 && !progress_seen; ++attempt, copies *= 2) {
+    for (; made_copies < copies; ++made_copies) {
+      fs::copy_file(directory.path("Leap/A"), directory.path("Leap/" + std::to_string(made_copies)));
+    }
+    const std::string command =
+        "env " + tzdir + " " + std::string(TZCHECK_BINARY) + " from --all --from 1 --to 9999 >/dev/null; echo finished";
+    screen = in_terminal(command, "finished");
+    if (!screen) GTEST_SKIP() << "tmux is not installed";
+    for (const std::string& capture : screen->seen) {
+      progress_seen = progress_seen || std::regex_search(capture, std::regex("tzcheck: from --all: [0-9]+ of [0-9]+ "));
+    }
   }
+  copies = made_copies;
   EXPECT_TRUE(progress_seen) << screen->text;
   EXPECT_EQ(screen->text.find("tzcheck: from --all"), std::string::npos) << screen->text;
   EXPECT_NE(screen->text.find("finished"), std::string::npos);

@@ -27,12 +27,14 @@
 #include <vector>
 
 #include "tests/support/host_tz.h"
+#include "tests/support/csv.h"
 #include "tests/support/run_program.h"
 #include "timelib/zone.h"
 #include "timelib/zone_database.h"
 
 namespace {
 
+using varnel_test::csv_fields;
 using varnel_test::program_result;
 using varnel_test::run_program;
 using varnel_test::standard_output_kind;
@@ -312,25 +314,6 @@ TEST(FromEveryZone, TheValueAndTheStringAreExactInExactlyTheYearsZdumpAgrees) {
 }
 
 // ---- from --all, row by row through the library ------------------------------------------------
-
-std::vector<std::string> csv_fields(const std::string& line) {
-  std::vector<std::string> fields{""};
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-      fields.back() += '"';
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      fields.emplace_back();
-    } else if (c != '\r') {
-      fields.back() += c;
-    }
-  }
-  return fields;
-}
 
 // "1981 1984-1987 1996-2037", or "none".
 std::set<std::int64_t> years_of_text(const std::string& text) {

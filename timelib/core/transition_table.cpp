@@ -183,8 +183,14 @@ instant_index make_index(const std::vector<std::int64_t>& values) {
   return index;
 }
 
-// The footer's changes for one era past the last transition, as instants.
-// Only for an ordinary rule with daylight time, whose daylight time each
+// Years of the footer unrolled past the last transition: a century covers
+// the conversions programs make (most files end in 2037), and costs a
+// quarter of an era's changes to build on every load. Later instants are
+// read from the rule, exactly and a few nanoseconds slower.
+constexpr std::int64_t unrolled_years = 100;
+
+// The footer's changes for `unrolled_years` past the last transition, as
+// instants. Only for an ordinary rule with daylight time, whose daylight time each
 // year, on the standard-time scale, runs from its year kind's daylight_on
 // to its daylight_off (around the turn of the year when off comes first):
 // the changes are those two points of every year, and nothing else.
@@ -201,12 +207,12 @@ void unroll_footer(transition_table& table) {
   const std::int64_t first_year =
       civil::split_days(civil::floor_div(footer_from + footer.standard_offset, civil::seconds_per_day)).year - 1;
   std::vector<std::int64_t> changes;  // instants; even ones start daylight time when `on_first`
-  changes.reserve(2 * 402);
+  changes.reserve(2 * (unrolled_years + 2));
   bool on_first = true;
   // Year by year from its 1 January, the day and its weekday carried on.
   std::int64_t first_day = civil::days_from_civil(first_year, 1, 1);
   std::int32_t weekday = civil::weekday_from_days(first_day);
-  for (std::int64_t year = first_year; year <= first_year + 401; ++year) {
+  for (std::int64_t year = first_year; year <= first_year + unrolled_years + 1; ++year) {
     const std::int32_t leap = civil::is_leap_year(year) ? 1 : 0;
     const std::int64_t year_start = first_day * civil::seconds_per_day - footer.standard_offset;
     const std::int64_t on = year_start + footer.daylight_on[leap][weekday];
@@ -221,7 +227,7 @@ void unroll_footer(transition_table& table) {
   // the last one kept ends what the unrolled periods convert.
   std::size_t from = 0;
   while (from + 1 < changes.size() && changes[from + 1] <= footer_from) ++from;
-  const std::size_t end = from + 2 * 400;
+  const std::size_t end = from + 2 * unrolled_years;
   table.footer_starts.assign(changes.begin() + static_cast<std::ptrdiff_t>(from),
                              changes.begin() + static_cast<std::ptrdiff_t>(end));
   table.footer_unrolled_end = changes[end];

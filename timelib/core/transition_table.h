@@ -119,11 +119,10 @@ struct transition_table {
   bool plain_footer = false;
   bool footer_reads_inline = false;
 
-  // Such a rule unrolled for one era past the last transition, after which
-  // the calendar and so the rule repeat: its changes as instants, with
-  // their index, and its two periods, which alternate from
-  // footer_periods[0] at footer_starts[0] (the last change at or before the
-  // footer begins). Instants up to footer_unrolled_end, exclusive, convert
+  // Such a rule unrolled for a century past the last transition: its
+  // changes as instants, with their index, and its two periods, which
+  // alternate from footer_periods[0] at footer_starts[0] (the last change at
+  // or before the footer begins). Instants up to footer_unrolled_end, exclusive, convert
   // as the file's own do, by the same code: no jump between the two, and no
   // calendar. Later ones, and footers not unrolled (footer_unrolled_end is
   // then the least instant), are read from the rule.

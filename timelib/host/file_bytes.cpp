@@ -19,14 +19,16 @@ file_reading read_regular_file(const std::string& path, std::size_t limit, std::
     close_descriptor(descriptor);
     return {file_verdict::too_large, 0, 0};
   }
-  // Room for the size fstat gave and a little more; should the file have
-  // grown, the room grows up to one byte past the limit, which a read fills
-  // only when the file is too large.
-  bytes.resize(limit + 1 < size + 4096 ? limit + 1 : size + 4096);
+  // Room for the size fstat gave and one byte more, so that the read that
+  // brings the file comes back short and is known to be the last; should
+  // the file have grown, the room grows up to one byte past the limit,
+  // which a read fills only when the file is too large.
+  bytes.resize(size + 1);
   std::size_t filled = 0;
   file_reading reading{file_verdict::read, 0, 0};
   for (;;) {
-    reading = read_to_end(descriptor, reinterpret_cast<unsigned char*>(bytes.data()) + filled, bytes.size() - filled);
+    reading = read_to_end(descriptor, reinterpret_cast<unsigned char*>(bytes.data()) + filled, bytes.size() - filled,
+                          size > filled ? size - filled : 0);
     filled += reading.size;
     if (reading.verdict != file_verdict::too_large || bytes.size() > limit) break;
     bytes.resize(bytes.size() * 2 < limit + 1 ? bytes.size() * 2 : limit + 1);

@@ -57,13 +57,15 @@ file_reading open_regular_file(const char* path, int& descriptor, std::size_t& s
   return {file_verdict::read, 0, 0};
 }
 
-file_reading read_to_end(int descriptor, unsigned char* buffer, std::size_t room) noexcept {
+file_reading read_to_end(int descriptor, unsigned char* buffer, std::size_t room, std::size_t expected) noexcept {
   std::size_t filled = 0;
   while (filled < room) {
-    const ssize_t got = ::read(descriptor, buffer + filled, room - filled);
+    const std::size_t asked = room - filled;
+    const ssize_t got = ::read(descriptor, buffer + filled, asked);
     if (got == 0) return {file_verdict::read, 0, filled};
     if (got > 0) {
       filled += static_cast<std::size_t>(got);
+      if (static_cast<std::size_t>(got) < asked && filled >= expected) return {file_verdict::read, 0, filled};
     } else if (errno != EINTR) {
       return {file_verdict::unreadable, errno, filled};
     }
@@ -88,7 +90,7 @@ file_reading read_regular_file(const char* path, unsigned char* buffer, std::siz
     close_descriptor(descriptor);
     return {file_verdict::too_large, 0, 0};
   }
-  const file_reading reading = read_to_end(descriptor, buffer, room);
+  const file_reading reading = read_to_end(descriptor, buffer, room, size);
   close_descriptor(descriptor);
   return reading;
 }

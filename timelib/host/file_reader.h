@@ -31,9 +31,11 @@ struct file_reading {
 // `path` for reading, without blocking, and keeps it open only when it is a
 // regular file (`descriptor`, and `size` by fstat); reads to end of file
 // into buffer[0..room), where filling the room shows the file too large;
-// and closes it.
+// and closes it. A regular file returns less than a read asks only at its
+// end, so a short read that reaches the `expected` size fstat gave ends the
+// reading without a last read to find the end.
 file_reading open_regular_file(const char* path, int& descriptor, std::size_t& size) noexcept;
-file_reading read_to_end(int descriptor, unsigned char* buffer, std::size_t room) noexcept;
+file_reading read_to_end(int descriptor, unsigned char* buffer, std::size_t room, std::size_t expected) noexcept;
 void close_descriptor(int descriptor) noexcept;
 
 // Reads the regular file at `path` into buffer[0..room); a file of `room`

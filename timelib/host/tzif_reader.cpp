@@ -324,31 +324,35 @@ std::int32_t tzif_leap_correction(const tzif_view& view, std::size_t index) noex
   return signed_32(view.leap_records + index * (view.time_size + 4) + view.time_size);
 }
 
-std::int32_t tzif_correction_at(const tzif_view& view, std::int64_t instant) noexcept {
+namespace {
+
+// How many of the first `count` records lie at or before `instant`, their
+// times, `time_of(view, i)`, increasing: a binary search over the file's
+// bytes as they are.
+std::size_t count_at_or_before(const tzif_view& view, std::size_t count, std::int64_t instant,
+                               std::int64_t (*time_of)(const tzif_view&, std::size_t) noexcept) noexcept {
   std::size_t low = 0;
-  std::size_t high = view.leap_count;
+  std::size_t high = count;
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
-    if (tzif_leap_time(view, middle) <= instant) {
+    if (time_of(view, middle) <= instant) {
       low = middle + 1;
     } else {
       high = middle;
     }
   }
-  return low == 0 ? 0 : tzif_leap_correction(view, low - 1);
+  return low;
+}
+
+}  // namespace
+
+std::int32_t tzif_correction_at(const tzif_view& view, std::int64_t instant) noexcept {
+  const std::size_t passed = count_at_or_before(view, view.leap_count, instant, tzif_leap_time);
+  return passed == 0 ? 0 : tzif_leap_correction(view, passed - 1);
 }
 
 std::int32_t tzif_offset_at(const tzif_view& view, std::int64_t instant) noexcept {
-  std::size_t low = 0;
-  std::size_t high = view.transition_count;
-  while (low < high) {
-    const std::size_t middle = low + (high - low) / 2;
-    if (tzif_transition_time(view, middle) <= instant) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
+  const std::size_t low = count_at_or_before(view, view.transition_count, instant, tzif_transition_time);
   const std::int32_t correction = tzif_correction_at(view, instant);
   const bool past_last = low == view.transition_count && (low == 0 || tzif_transition_time(view, low - 1) < instant);
   if (past_last && view.has_footer) {

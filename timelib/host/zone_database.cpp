@@ -33,7 +33,7 @@ bool starts_as_zone_file(const std::string& path) {
   std::size_t size = 0;
   if (detail::open_regular_file(path.c_str(), descriptor, size).verdict != detail::file_verdict::read) return false;
   unsigned char magic[4] = {};
-  const detail::file_reading reading = detail::read_to_end(descriptor, magic, sizeof magic);
+  const detail::file_reading reading = detail::read_to_end(descriptor, magic, sizeof magic, size);
   detail::close_descriptor(descriptor);
   return reading.size == sizeof magic && std::memcmp(magic, "TZif", sizeof magic) == 0;
 }
