@@ -389,10 +389,11 @@ void load_zone_date(benchmark::State& state) {
 
 // For reference, not a side: the system calls that reading the file as
 // load_zone() does takes, and nothing else: open it without blocking, make
-// sure it is a regular file (fstat), read it to the end (a read that gives
-// the file, one that finds its end) and close it. No reader that refuses
-// what is not a regular file can do with less; the date library makes
-// three of these (open, one read, close) and checks nothing.
+// sure it is a regular file (fstat), read it (one read, asking one byte
+// more than its size, which comes back short at the end) and close it. No
+// reader that refuses what is not a regular file can do with less; the
+// date library makes three of these (open, one read, close) and checks
+// nothing.
 void load_zone_system_calls(benchmark::State& state) {
   const char* const directory = std::getenv("TZDIR");
   const std::string path =
@@ -406,7 +407,11 @@ void load_zone_system_calls(benchmark::State& state) {
       state.SkipWithError("the zone file can't be read");
       return;
     }
-    while (::read(descriptor, buffer.data(), buffer.size()) > 0) {
+    const auto size = static_cast<std::size_t>(status.st_size);
+    if (size + 1 > buffer.size() || ::read(descriptor, buffer.data(), size + 1) != static_cast<ssize_t>(size)) {
+      state.SkipWithError("the zone file isn't read in one read");
+      ::close(descriptor);
+      return;
     }
     ::close(descriptor);
   }
