@@ -396,9 +396,11 @@ constexpr year_second locate_second_in_near_years(std::int64_t seconds) {
 }
 
 // Any 64-bit second count: a division by the era's length first, outside
-// the near years.
+// the near years (everywhere, in a build for size: one path is less code).
 constexpr year_second locate_second(std::int64_t seconds) {
+#ifndef __OPTIMIZE_SIZE__
   if (seconds >= near_years_first && seconds < near_years_end) return locate_second_in_near_years(seconds);
+#endif
   const std::int64_t in_era =
       floor_mod(seconds, seconds_per_era) - detail::era_anchor_seconds;  // [-anchor, era - anchor)
   return detail::locate_in_era(in_era < 0 ? in_era + seconds_per_era : in_era);

@@ -141,9 +141,15 @@ inline bool in_inline_years(std::int64_t instant) noexcept {
 }
 
 // Whether the inline reading below serves: an ordinary rule with daylight
-// time, at an instant of the near years.
-inline bool reads_inline(const rule_zone& zone, std::int64_t instant) noexcept {
+// time, at an instant of the near years. Never in a build for size (-Os, as
+// firmware is built), which keeps the general functions alone: the same
+// answers in some 900 bytes less of code.
+inline bool reads_inline([[maybe_unused]] const rule_zone& zone, [[maybe_unused]] std::int64_t instant) noexcept {
+#ifdef __OPTIMIZE_SIZE__
+  return false;
+#else
   return zone.has_daylight_time && zone.ordinary && in_inline_years(instant);
+#endif
 }
 
 // The local time of an instant where reads_inline(), and whether it is
