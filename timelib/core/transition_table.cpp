@@ -33,7 +33,7 @@ bool in_footer(const transition_table& table, std::int64_t instant) {
 
 // The instant from which the footer holds.
 std::int64_t footer_start(const transition_table& table) {
-  return table.footer_after == int64_min ? int64_min : table.footer_after + 1;
+  return table.footer_everywhere ? int64_min : table.footer_after + 1;
 }
 
 // Leap seconds elapsed by `instant`.
@@ -73,7 +73,7 @@ struct piece {
 template <typename Visit>
 void for_each_piece(const transition_table& table, std::int64_t low, std::int64_t high, Visit visit) {
   const std::size_t last = transition_count(table);
-  const bool footer_everywhere = table.has_footer && table.footer_after == int64_min;
+  const bool footer_everywhere = table.footer_everywhere;
   if (!footer_everywhere && !in_footer(table, low)) {
     std::size_t holding = transitions_passed(table, low);
     for (;;) {
@@ -283,7 +283,8 @@ bool plain_local_line(transition_table& table) {
 
 bool operator==(const transition_table& a, const transition_table& b) noexcept {
   return a.starts == b.starts && a.periods == b.periods && a.has_footer == b.has_footer &&
-         a.footer_after == b.footer_after && (!a.has_footer || same_rules(a.footer, b.footer)) && a.leaps == b.leaps;
+         a.footer_after == b.footer_after && a.footer_everywhere == b.footer_everywhere &&
+         (!a.has_footer || same_rules(a.footer, b.footer)) && a.leaps == b.leaps;
 }
 
 void finish_table(transition_table& table) noexcept {
@@ -313,13 +314,13 @@ void finish_table(transition_table& table) noexcept {
   }
   table.min_offset = static_cast<std::int32_t>(low);
   table.max_offset = static_cast<std::int32_t>(high);
-  table.footer_everywhere = table.has_footer && table.footer_after == int64_min;
   table.periods_last = table.has_footer ? table.footer_after : int64_max;
   table.plain_footer = table.has_footer && !table.leaps_after_footer && table.final_correction == 0;
   table.footer_reads_inline = table.plain_footer && table.footer.has_daylight_time && table.footer.ordinary;
   // A footer that begins in the years conversions meet (1600 to 2399), so
   // that the era unrolled stays far from the ends of the range.
-  if (table.footer_reads_inline && !table.footer_everywhere && in_inline_years(table.footer_after + 1)) {
+  if (table.footer_reads_inline && !table.footer_everywhere && table.footer_after < int64_max &&
+      in_inline_years(table.footer_after + 1)) {
     unroll_footer(table);
   }
   table.plain_local_line = plain_local_line(table);
@@ -408,7 +409,7 @@ rule_lookup table_lookup_slow(const transition_table& table, std::int64_t local)
 }
 
 bool table_next_transition(const transition_table& table, std::int64_t instant, std::int64_t& at) noexcept {
-  const bool footer_everywhere = table.has_footer && table.footer_after == int64_min;
+  const bool footer_everywhere = table.footer_everywhere;
   std::int64_t from = instant;
   if (!footer_everywhere && !in_footer(table, instant)) {
     const std::size_t passed = transitions_passed(table, instant);
@@ -448,7 +449,7 @@ bool table_next_transition(const transition_table& table, std::int64_t instant, 
 }
 
 bool table_previous_transition(const transition_table& table, std::int64_t instant, std::int64_t& at) noexcept {
-  const bool footer_everywhere = table.has_footer && table.footer_after == int64_min;
+  const bool footer_everywhere = table.footer_everywhere;
   std::int64_t until = instant;
   if (footer_everywhere || in_footer(table, instant)) {
     const std::int64_t junction = footer_start(table);

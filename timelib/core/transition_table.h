@@ -80,6 +80,10 @@ struct transition_table {
   std::vector<period> periods;    // as many as starts
   bool has_footer = false;        // then `footer` holds strictly after footer_after
   std::int64_t footer_after = 0;  // the file's last transition, or the least instant when it has none
+  // A file without transitions: its footer holds at every instant, the
+  // least one too, where a file whose one transition lies at the least
+  // instant keeps that transition's period.
+  bool footer_everywhere = false;
   rule_zone footer{};
   std::vector<leap_record> leaps;  // all of the file's, for the instants after footer_after
   bool leaps_after_footer = false;
@@ -109,10 +113,8 @@ struct transition_table {
   instant_index local_starts_index;  // when plain_local_line
 
   // Set by finish_table for conversions of instants: the last instant the
-  // periods convert (the greatest instant without a footer), and whether
-  // the footer holds everywhere.
+  // periods convert (the greatest instant without a footer).
   std::int64_t periods_last = std::numeric_limits<std::int64_t>::max();
-  bool footer_everywhere = false;
   // Whether past periods_last the footer alone decides, without leap
   // seconds to add: the common case. With an ordinary rule with daylight
   // time, footer_reads_inline is set too, and lookups read it inline.

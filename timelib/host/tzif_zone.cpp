@@ -43,6 +43,7 @@ std::shared_ptr<const transition_table> build_transition_table(const tzif_view& 
   if (view.has_footer) table->footer = make_rule_zone(view.footer);
   table->footer_after = view.transition_count == 0 ? std::numeric_limits<std::int64_t>::min()
                                                    : tzif_transition_time(view, view.transition_count - 1);
+  table->footer_everywhere = view.has_footer && view.transition_count == 0;
   for (std::size_t i = 0; i < view.leap_count; ++i) {
     table->leaps.push_back({tzif_leap_time(view, i), tzif_leap_correction(view, i)});
   }
