@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/host_tz.h"
 #include "tests/support/csv.h"
+#include "tests/support/host_tz.h"
 #include "tests/support/run_program.h"
 #include "timelib/zone.h"
 #include "timelib/zone_database.h"
