@@ -190,7 +190,9 @@ void check_run(const std::vector<std::string>& arguments, bool terminal, const s
   }
   require(result.errors.empty(), "only a usage error writes to standard error");
   require(parsed.line.has_value(), "a run without a usage error had a command line");
-  const bool json = parsed.line->json && !parsed.line->help && !parsed.line->version;
+  // Help is text whatever else the line asks for: `help --json` as `--help --json`.
+  const bool json = parsed.line->json && !parsed.line->help && !parsed.line->version &&
+                    parsed.line->command != tzcheck::subcommand::help;
   if (json) {
     varnel_fuzz::json_reader reader(result.output);
     require(reader.whole_text() && result.output.starts_with("{"), "--json writes one JSON object");
