@@ -29,10 +29,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "timelib/daylight_state.h"
@@ -91,6 +91,34 @@ enum class zone_kind : std::uint8_t {
 namespace detail {
 struct transition_table;
 struct zone_access;
+
+// A zone file's table, shared by the copies of a zone and freed with the
+// last of them. The count lives in the table, so the handle is a pointer
+// and the library needs no polymorphic control block (the library is built
+// without run-time type information, which a sanitizer checking dynamic
+// types would then stumble on in its callers).
+class shared_table {
+ public:
+  shared_table() noexcept = default;
+  // Takes `table`, made with new and counted once, over.
+  explicit shared_table(transition_table* table) noexcept : table_(table) {}
+  shared_table(const shared_table& other) noexcept;
+  shared_table(shared_table&& other) noexcept : table_(other.table_) { other.table_ = nullptr; }
+  shared_table& operator=(shared_table other) noexcept {
+    std::swap(table_, other.table_);
+    return *this;
+  }
+  ~shared_table();
+
+  const transition_table* get() const noexcept { return table_; }
+  const transition_table& operator*() const noexcept { return *table_; }
+  const transition_table* operator->() const noexcept { return table_; }
+  explicit operator bool() const noexcept { return table_ != nullptr; }
+
+ private:
+  transition_table* table_ = nullptr;
+};
+
 }  // namespace detail
 
 class zone {
@@ -163,7 +191,7 @@ class zone {
   friend struct detail::zone_access;
 
   detail::rule_zone rules_;
-  std::shared_ptr<const detail::transition_table> table_;  // a zone file's; null for a zone of rules
+  detail::shared_table table_;  // a zone file's; none for a zone of rules
 };
 
 struct parsed_zone {

@@ -281,6 +281,16 @@ bool plain_local_line(transition_table& table) {
 
 }  // namespace
 
+shared_table::shared_table(const shared_table& other) noexcept : table_(other.table_) {
+  // Another copy needs no ordering: the table it shares is complete.
+  if (table_ != nullptr) table_->references.fetch_add(1, std::memory_order_relaxed);
+}
+
+shared_table::~shared_table() {
+  // The last copy frees the table, after every other copy's reads of it.
+  if (table_ != nullptr && table_->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete table_;
+}
+
 bool operator==(const transition_table& a, const transition_table& b) noexcept {
   return a.starts == b.starts && a.periods == b.periods && a.has_footer == b.has_footer &&
          a.footer_after == b.footer_after && a.footer_everywhere == b.footer_everywhere &&

@@ -6,6 +6,7 @@
 // zone value.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +72,9 @@ struct leap_record {
 };
 
 struct transition_table {
+  // The zones that share the table (shared_table): one when it is made.
+  mutable std::atomic<std::size_t> references{1};
+
   // Period i holds from starts[i] until starts[i + 1]. starts[0] is the
   // least instant, so every instant has its period and a search needs no
   // test for "before the first transition"; the rest are the file's

@@ -133,7 +133,8 @@ std::optional<transition> zone::previous_transition(sys_seconds instant) const n
 }
 
 bool zone::operator==(const zone& other) const noexcept {
-  if (table_ || other.table_) return table_ && other.table_ && (table_ == other.table_ || *table_ == *other.table_);
+  if (table_ || other.table_)
+    return table_ && other.table_ && (table_.get() == other.table_.get() || *table_ == *other.table_);
   return detail::same_rules(rules_, other.rules_);
 }
 

@@ -3,7 +3,6 @@
 // is its readers' to fill, so only they build one.
 #pragma once
 
-#include <memory>
 #include <utility>
 
 #include "timelib/core/transition_table.h"
@@ -17,7 +16,7 @@ struct zone_access {
     value.rules_ = rules;
     return value;
   }
-  static zone make(std::shared_ptr<const transition_table> table) noexcept {
+  static zone make(shared_table table) noexcept {
     zone value;
     value.table_ = std::move(table);
     return value;

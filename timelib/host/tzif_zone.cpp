@@ -37,8 +37,8 @@ bool same_shown(const period& a, const period& b) {
 
 }  // namespace
 
-std::shared_ptr<const transition_table> build_transition_table(const tzif_view& view) {
-  auto table = std::make_shared<transition_table>();
+shared_table build_transition_table(const tzif_view& view) {
+  auto table = std::make_unique<transition_table>();
   table->has_footer = view.has_footer;
   if (view.has_footer) table->footer = make_rule_zone(view.footer);
   table->footer_after = view.transition_count == 0 ? std::numeric_limits<std::int64_t>::min()
@@ -83,7 +83,7 @@ std::shared_ptr<const transition_table> build_transition_table(const tzif_view& 
     current = holding;
   }
   finish_table(*table);
-  return table;
+  return shared_table(table.release());
 }
 
 }  // namespace detail

@@ -3,7 +3,6 @@
 // of the machine's zone.
 #pragma once
 
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -14,7 +13,7 @@
 namespace timelib::detail {
 
 // The sound part of a read file as a table of transitions.
-std::shared_ptr<const transition_table> build_transition_table(const tzif_view& view);
+shared_table build_transition_table(const tzif_view& view);
 
 // Reads `bytes` as a zone file into `value`, its problems put into words and
 // added to `problems`. False, with `value` untouched, when nothing of it is
