@@ -12,9 +12,15 @@ set(CMAKE_CXX_COMPILER arm-none-eabi-g++)
 # compiler checks build a library instead.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
-set(CMAKE_C_FLAGS_INIT "-mcpu=cortex-m3 -mthumb")
-set(CMAKE_CXX_FLAGS_INIT "-mcpu=cortex-m3 -mthumb")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-mcpu=cortex-m3 -mthumb --specs=nano.specs")
+# newlib-nano, the small build of newlib that firmware links: its own
+# configuration headers ahead of the full library's, and its C library, named
+# here, in place of the full one the compiler would link by default.
+set(newlib_nano_headers /usr/include/newlib/nano)
+set(CMAKE_C_FLAGS_INIT "-mcpu=cortex-m3 -mthumb -isystem ${newlib_nano_headers}")
+set(CMAKE_CXX_FLAGS_INIT "-mcpu=cortex-m3 -mthumb -isystem ${newlib_nano_headers}")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-mcpu=cortex-m3 -mthumb -nodefaultlibs")
+set(CMAKE_C_STANDARD_LIBRARIES "-Wl,--start-group -lgcc -lc_nano -Wl,--end-group")
+set(CMAKE_CXX_STANDARD_LIBRARIES "-Wl,--start-group -lgcc -lc_nano -Wl,--end-group")
 
 # Programs run on the host; libraries and headers come from the target's tree.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
