@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 
+#include "bench/zone_inputs.h"
 #include "bench/zones.h"
 
 namespace varnel_bench {
@@ -40,21 +41,6 @@ bool reading_at_change(const cctz::time_zone& zone, sys_seconds instant, std::mt
     instant = zone.lookup(change.to).trans;
   }
   return false;
-}
-
-std::tm broken_down(std::int64_t reading) {
-  const auto day = floor<days>(seconds{reading});
-  const year_month_day date{sys_days{day}};
-  const hh_mm_ss<seconds> time_of_day{seconds{reading} - day};
-  std::tm tm{};
-  tm.tm_year = static_cast<int>(date.year()) - 1900;
-  tm.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
-  tm.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
-  tm.tm_hour = static_cast<int>(time_of_day.hours().count());
-  tm.tm_min = static_cast<int>(time_of_day.minutes().count());
-  tm.tm_sec = static_cast<int>(time_of_day.seconds().count());
-  tm.tm_isdst = -1;
-  return tm;
 }
 
 zone_file_inputs generate() {

@@ -38,23 +38,27 @@ zone_inputs generate() {
       reading = second(generator);
     } while (is_change_day(year_month_day{sys_days{floor<days>(seconds{reading})}}));
     in.readings[i] = local_seconds{seconds{reading}};
-
-    const auto day = floor<days>(seconds{reading});
-    const year_month_day date{sys_days{day}};
-    const hh_mm_ss<seconds> time_of_day{seconds{reading} - day};
-    std::tm& tm = in.libc_readings[i];
-    tm.tm_year = static_cast<int>(date.year()) - 1900;
-    tm.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
-    tm.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
-    tm.tm_hour = static_cast<int>(time_of_day.hours().count());
-    tm.tm_min = static_cast<int>(time_of_day.minutes().count());
-    tm.tm_sec = static_cast<int>(time_of_day.seconds().count());
-    tm.tm_isdst = -1;
+    in.libc_readings[i] = broken_down(reading);
   }
   return in;
 }
 
 }  // namespace
+
+std::tm broken_down(std::int64_t reading) {
+  const auto day = floor<days>(seconds{reading});
+  const year_month_day date{sys_days{day}};
+  const hh_mm_ss<seconds> time_of_day{seconds{reading} - day};
+  std::tm tm{};
+  tm.tm_year = static_cast<int>(date.year()) - 1900;
+  tm.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+  tm.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+  tm.tm_hour = static_cast<int>(time_of_day.hours().count());
+  tm.tm_min = static_cast<int>(time_of_day.minutes().count());
+  tm.tm_sec = static_cast<int>(time_of_day.seconds().count());
+  tm.tm_isdst = -1;
+  return tm;
+}
 
 const zone_inputs& zone_value_inputs() {
   static const zone_inputs built = generate();

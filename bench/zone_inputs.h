@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 
 #include "bench/bench_inputs.h"
@@ -27,5 +28,9 @@ struct zone_inputs {
 
 // Built on first use from a fixed seed; the same on every run.
 const zone_inputs& zone_value_inputs();
+
+// A local reading, in seconds since 1970 as if local time were universal, as
+// mktime() takes it: the date and time of day, tm_isdst -1.
+std::tm broken_down(std::int64_t reading);
 
 }  // namespace varnel_bench
