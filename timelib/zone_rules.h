@@ -84,7 +84,7 @@ struct change_rule {
 // The three ways a POSIX rule names the day of a change.
 enum class posix_day_form : std::uint8_t {
   julian,          // Jn: n in [1, 365], February 29 never counted
-  zero_based,      // n: n in [0, 365], February 29 counted
+  zero_based,      // n: n in [0, 365], February 29 counted; day 365 of a common year is the next 1 January
   month_week_day,  // Mm.w.d: weekday d of week w (5 = the last) of month m
 };
 
@@ -99,6 +99,13 @@ struct posix_date {
 };
 
 // What a POSIX TZ string says, offsets east of universal time.
+//
+// Each year has a stretch of daylight time from its start to its end, or to
+// the next year's end when its own comes first (daylight time over the turn
+// of the year). Where one year's stretch runs past the next one's start,
+// as with "XXX3EDT4,0/0,365" (day 365 of a common year being the next 1
+// January), daylight time holds throughout: the clock changes only where no
+// stretch continues it.
 struct posix_rules {
   abbreviation standard_name;
   std::int32_t standard_offset;  // seconds east, [-24:59:59, 24:59:59]

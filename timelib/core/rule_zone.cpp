@@ -8,9 +8,10 @@
 // The two grammars read a rule differently. This library's grammar decides
 // day by day within each year (rules.h): a day strictly between the change
 // days is daylight time, and the change days are decided by their times. A
-// POSIX rule is a sequence of changes, and daylight time holds when the
-// latest change at or before an instant is a start. For an ordinary rule
-// (zone_rules.h) both come to the same stretches, which are worked out once.
+// POSIX rule gives each year a stretch from its start to its end, and
+// daylight time holds wherever any year's stretch holds, also where one runs
+// into the next. For an ordinary rule (zone_rules.h) both come to the same
+// stretches, which are worked out once.
 
 #include "timelib/core/rule_zone.h"
 
@@ -90,31 +91,51 @@ year_changes posix_changes_of_year(const rule_zone& zone, std::int64_t year) {
   };
 }
 
-// The latest change at or before `standard` decides: a start gives daylight
-// time, its first `shift` seconds the start window. Rule times of up to a
-// week and shifts of up to two days move a year's changes at most nine days
-// past its ends, so the years around it hold that change. At equal instants
-// the later year's change wins, and within a year the start, which keeps a
-// zone whose daylight time starts just as last year's ends (J365/25 with
-// 0/0) in daylight time. Only for instants in the first era after 1970,
-// where every sum is small.
-std::int32_t posix_state_in_first_era(const rule_zone& zone, std::int64_t standard) {
+// A year's stretch of daylight time on the standard-time scale: from its
+// start to its own end when that comes later, else (daylight time over the
+// turn of the year, or an end that meets the start) to the next year's end.
+struct stretch {
+  std::int64_t on;
+  std::int64_t off;
+};
+
+stretch posix_stretch_of_year(const rule_zone& zone, std::int64_t year) {
+  const year_changes changes = posix_changes_of_year(zone, year);
+  if (changes.start < changes.end) return {changes.start, changes.end};
+  return {changes.start, posix_changes_of_year(zone, year + 1).end};
+}
+
+// Daylight time holds wherever any year's stretch holds, also where one
+// year's runs on past the next one's start (a start a week before 1 January,
+// an end a week after 31 December, or day 365 in a year of 365 days, which
+// is the next 1 January): the two stretches then make one, with no change
+// where they meet. Rule times of up to a week and shifts of up to two days
+// move a year's changes at most ten days past its ends, so a stretch reaches
+// from the year before to the year after next, and the four years around an
+// instant hold every stretch that can. True with `since`, the earliest start
+// of those that hold `standard`. Only for instants in the first era after
+// 1970, where every sum is small.
+bool posix_daylight_in_first_era(const rule_zone& zone, std::int64_t standard, std::int64_t& since) {
   const std::int64_t year = civil::split_days(civil::floor_div(standard, day_seconds)).year;
   bool daylight = false;
-  std::int64_t latest = int64_min;
   for (std::int64_t candidate = year - 2; candidate <= year + 1; ++candidate) {
-    const year_changes changes = posix_changes_of_year(zone, candidate);
-    if (changes.end <= standard && changes.end >= latest) {
-      latest = changes.end;
-      daylight = false;
-    }
-    if (changes.start <= standard && changes.start >= latest) {
-      latest = changes.start;
-      daylight = true;
-    }
+    const stretch daylight_time = posix_stretch_of_year(zone, candidate);
+    if (daylight_time.on > standard || standard >= daylight_time.off) continue;
+    if (!daylight || daylight_time.on < since) since = daylight_time.on;
+    daylight = true;
   }
-  if (!daylight) return dst_standard;
-  return zone.shift > 0 && standard - latest < zone.shift ? dst_start_window : dst_in_force;
+  return daylight;
+}
+
+// The start window is the first `shift` seconds since daylight time went on:
+// a stretch that begins inside another doesn't open one.
+std::int32_t posix_state_in_first_era(const rule_zone& zone, std::int64_t standard) {
+  std::int64_t since = 0;
+  if (!posix_daylight_in_first_era(zone, standard, since)) return dst_standard;
+  // Each step goes back to an earlier year's start, and a few steps reach past the shift.
+  std::int64_t earlier = 0;
+  while (standard - since < zone.shift && posix_daylight_in_first_era(zone, since - 1, earlier)) since = earlier;
+  return standard - since < zone.shift ? dst_start_window : dst_in_force;
 }
 
 // The first change strictly after `standard` (in the first era, as above).
@@ -355,8 +376,9 @@ rule_zone make_rule_zone(const posix_rules& rules) noexcept {
   if (!rules.has_daylight_time) return zone;
   // Ordinary when in every kind of year both changes lie inside it on the
   // standard-time scale, apart, in the same order every year, with the
-  // start window inside the year: then the latest change is always one of
-  // the year's own, or the other of the year before in the same order.
+  // start window inside the year: then no year's stretch reaches the next
+  // one's, and within a year daylight time is between its two changes, or,
+  // when the end comes first, before the end and from the start.
   bool ordinary = true;
   bool starts_first = false;
   const std::int64_t window = zone.shift > 0 ? zone.shift : 0;
