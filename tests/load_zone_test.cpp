@@ -169,6 +169,10 @@ TEST_F(LoadZone, RefusesWhatIsNoZoneFileWithItsCode) {
       {"a sparse file past the limit", "huge", problem_code::zone_file_too_large, 0, 4},
       {"a link that loops", "loop_a", problem_code::zone_link_loops, 0, 6},
       {"a file the system can't read", "/proc/self/mem", problem_code::zone_unreadable, 0, 14},
+      // The system would read the name up to the zero byte, and find Test/Zone.
+      {"a zero byte in the name", std::string("Test/Zone\0junk", 14), problem_code::zone_name_zero_byte, 9, 1},
+      {"a zero byte first", std::string("\0abc", 4), problem_code::zone_name_zero_byte, 0, 1},
+      {"a zero byte after \":\"", std::string(":Test/Zone\0", 11), problem_code::zone_name_zero_byte, 10, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -191,6 +195,19 @@ TEST_F(LoadZone, RefusesWhatIsNoZoneFileWithItsCode) {
     EXPECT_EQ(problem.length, c.length) << problem.message;
     EXPECT_FALSE(problem.message.empty());
   }
+}
+
+// A directory holding a zero byte would be cut there by the system: the
+// name is not looked up in what is left of it. A path needs no directory.
+TEST_F(LoadZone, RefusesADirectoryHoldingAZeroByte) {
+  const std::string cut = directory() + std::string("\0/elsewhere", 11);
+  const timelib::loaded_zone loaded = timelib::load_zone("Test/Zone", cut);
+  EXPECT_FALSE(loaded.value);
+  ASSERT_EQ(loaded.problems.size(), 1u);
+  EXPECT_EQ(loaded.problems[0].code, problem_code::zone_name_zero_byte) << loaded.problems[0].message;
+  EXPECT_EQ(loaded.problems[0].offset, 0u);
+  EXPECT_EQ(loaded.problems[0].length, 9u);
+  EXPECT_TRUE(timelib::load_zone(directory() + "/Test/Zone", cut).value);
 }
 
 // A file that is there but is no zone file says so from its own bytes.

@@ -48,4 +48,7 @@ file_reading read_regular_file(const char* path, unsigned char* buffer, std::siz
 // apart, as a program whose clock reads a zone needs no heap).
 file_reading read_regular_file(const std::string& path, std::size_t limit, std::string& bytes);
 
+// The system's words for an errno, as a refusal quotes them.
+std::string system_reason(int error);
+
 }  // namespace timelib::detail
