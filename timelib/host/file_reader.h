@@ -14,7 +14,7 @@ inline constexpr const char* machine_zone_path = "/etc/localtime";
 
 enum class file_verdict : unsigned char {
   read,         // read whole
-  not_found,    // no such file, or a part of its path is missing or no directory
+  not_found,    // no such file, a part of its path missing or no directory, or a path too long to name one
   not_regular,  // a directory, a FIFO, a device or a socket in its place
   too_large,    // larger than the reader takes
   unreadable,   // the system refused to open or read it; `error` says why
