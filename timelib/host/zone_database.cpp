@@ -102,7 +102,8 @@ struct walk {
     if (::stat(at.path.c_str(), &status) != 0 || !visited.insert({status.st_dev, status.st_ino}).second) return;
     DIR* const opened = ::opendir(at.path.c_str());
     if (opened == nullptr) {
-      problems.push_back(left_out(at.path, {detail::file_verdict::unreadable, errno, 0}, "the zones in it are"));
+      const int error = errno;
+      problems.push_back(left_out(at.path, {detail::file_verdict::unreadable, error, 0}, "the zones in it are"));
       return;
     }
     std::vector<std::string> names;
@@ -113,26 +114,26 @@ struct walk {
     }
     ::closedir(opened);
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names) look_at({at.path + "/" + name, at.prefix + name, at.level + 1});
+    for (const std::string& name : names) look_at(at.path + "/" + name, at.prefix + name, at.level + 1);
   }
 
-  // `entry.prefix` is the entry's name here; `level` that of a folder it may be.
-  void look_at(const folder& entry) {
+  // An entry of a folder, named `name` in the listing, at `level` below the top.
+  void look_at(const std::string& path, const std::string& name, int level) {
     struct stat status {};
-    if (::lstat(entry.path.c_str(), &status) != 0) return;  // gone since
+    if (::lstat(path.c_str(), &status) != 0) return;  // gone since
     const bool link = S_ISLNK(status.st_mode);
-    if (link && ::stat(entry.path.c_str(), &status) != 0) {
+    if (link && ::stat(path.c_str(), &status) != 0) {
       // A link to nothing is no zone; one the system can't follow may be.
-      if (errno == ENOENT || errno == ENOTDIR) return;
       const int error = errno;
+      if (error == ENOENT || error == ENOTDIR) return;
       problems.push_back(left_out(
-          entry.path, {error == ELOOP ? detail::file_verdict::link_loops : detail::file_verdict::unreadable, error, 0},
+          path, {error == ELOOP ? detail::file_verdict::link_loops : detail::file_verdict::unreadable, error, 0},
           "it is"));
       return;
     }
     if (S_ISDIR(status.st_mode)) {
-      if (entry.level >= deepest_level) return;
-      const folder inside{entry.path, entry.prefix + "/", entry.level};
+      if (level >= deepest_level) return;
+      const folder inside{path, name + "/", level};
       if (link) {
         linked.push_back(inside);
       } else {
@@ -141,12 +142,12 @@ struct walk {
       return;
     }
     detail::file_reading reading{};
-    switch (check_zone_file(entry.path, reading)) {
+    switch (check_zone_file(path, reading)) {
       case zone_file_check::zone:
-        entries.push_back({entry.prefix, link ? name_in_directory(entry.path) : std::string()});
+        entries.push_back({name, link ? name_in_directory(path) : std::string()});
         break;
       case zone_file_check::unreadable:
-        problems.push_back(left_out(entry.path, reading, "it is"));
+        problems.push_back(left_out(path, reading, "it is"));
         break;
       case zone_file_check::not_zone:
         break;
@@ -161,7 +162,7 @@ struct walk {
   }
 
   void run(const std::string& directory) {
-    if (const std::optional<std::string> full = resolved(directory)) top = *full + "/";
+    if (const std::optional<std::string> full = resolved(directory)) top = full->ends_with('/') ? *full : *full + "/";
     visit({directory, "", 0});
     while (!linked.empty()) {
       const folder next = linked.front();
