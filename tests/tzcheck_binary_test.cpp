@@ -838,8 +838,8 @@ TEST(Terminal, TheCalendarIsColouredOnATerminalAndMarkedUnderNoColor) {
 // line when done; in a pipe standard error stays empty.
 TEST(Terminal, ALongRunShowsProgressOnATerminalOnly) {
   if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 is not installed";
-  // Zone files of 100,000 leap records and transitions each, over ten
-  // thousand years: some seconds.
+  // Zone files of 45,000 leap records and transitions each, over
+  // thousands of years: some seconds.
   const scratch_directory directory;
   fs::create_directories(directory.path("Leap"));
   const program_result made = run_program("/usr/bin/python3", {TZCHECK_LEAP_ZONE, directory.path("Leap/A")},
