@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,68 @@ TEST(ListZones, LeavesOutCopiesTablesAndWhatIsNoZoneFileAndNeverWaitsOnAFifo) {
   EXPECT_TRUE(none.entries.empty());
   ASSERT_EQ(none.problems.size(), 1u);
   EXPECT_EQ(none.problems[0].code, timelib::problem_code::zone_not_found);
+}
+
+// Each folder is walked once, under its own name: links to folders ("ln -s
+// . l1") would otherwise list every zone under every path they make. A
+// link to a zone file is another name of that zone; a folder reached only
+// through a link is walked under the link's name.
+TEST(ListZones, WalksEachFolderOnceAndNamesWhatALinkLeadsTo) {
+  const scratch_directory directory;
+  const scratch_directory outside;
+  const std::string zone = varnel_test::read_file(system_directory + "/Europe/Berlin");
+  directory.write("Area/City", zone);
+  outside.write("Far/City", zone);
+  for (int i = 0; i < 8; ++i) fs::create_symlink(".", directory.path() / ("l" + std::to_string(i)));
+  fs::create_symlink("..", directory.path() / "Area" / "Up");
+  fs::create_symlink("City", directory.path() / "Area" / "Alias");
+  fs::create_symlink("../l3/Area/City", directory.path() / "Area" / "Roundabout");
+  fs::create_symlink(outside.path() / "Far", directory.path() / "Far");
+
+  const timelib::zone_listing listing = timelib::list_zones(directory.path().string());
+  EXPECT_EQ(listing.entries,
+            (std::vector<timelib::zone_entry>{
+                {"Area/Alias", "Area/City"}, {"Area/City", ""}, {"Area/Roundabout", "Area/City"}, {"Far/City", ""}}));
+  EXPECT_TRUE(listing.problems.empty());
+}
+
+// What may be a zone but can't be looked at is named in the problems, never
+// left out without a word. (Folders and files an unprivileged user can't
+// read are run end to end in the tzcheck tests, as root reads them all.)
+TEST(ListZones, NamesEveryEntryItCantReadAndRefusesADirectoryHoldingAZeroByte) {
+  const scratch_directory directory;
+  directory.write("Area/City", varnel_test::read_file(system_directory + "/Europe/Berlin"));
+  fs::create_symlink("/proc/self/mem", directory.path() / "Area" / "Unreadable");
+  fs::create_symlink("Loop_b", directory.path() / "Area" / "Loop_a");
+  fs::create_symlink("Loop_a", directory.path() / "Area" / "Loop_b");
+
+  const timelib::zone_listing listing = timelib::list_zones(directory.path().string());
+  EXPECT_EQ(names_of(listing), (std::set<std::string>{"Area/City"}));
+  std::vector<std::pair<timelib::problem_code, std::string>> problems;
+  for (const timelib::problem& problem : listing.problems) {
+    const std::size_t at = problem.message.find("/Area/");
+    problems.emplace_back(problem.code, at == std::string::npos ? problem.message : problem.message.substr(at));
+  }
+  using timelib::problem_code;
+  EXPECT_EQ(problems.size(), 3u);
+  for (const char* name : {"Loop_a", "Loop_b"}) {
+    EXPECT_NE(
+        std::find(problems.begin(), problems.end(),
+                  std::pair{problem_code::zone_link_loops,
+                            "/Area/" + std::string(name) + "\" is a symbolic link that loops, so it is left out"}),
+        problems.end())
+        << name;
+  }
+  EXPECT_NE(
+      std::find(problems.begin(), problems.end(),
+                std::pair{problem_code::zone_unreadable,
+                          std::string("/Area/Unreadable\" can't be read: Input/output error, so it is left out")}),
+      problems.end());
+
+  const timelib::zone_listing cut = timelib::list_zones(directory.path().string() + std::string("\0/x", 3));
+  EXPECT_TRUE(cut.entries.empty());
+  ASSERT_EQ(cut.problems.size(), 1u);
+  EXPECT_EQ(cut.problems[0].code, problem_code::zone_name_zero_byte);
 }
 
 // The machine zone's name, with the three places of the test's own.

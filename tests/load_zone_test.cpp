@@ -6,10 +6,12 @@
 // loops, gives its answer at once.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +23,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/tzif_builder.h"
+#include "tests/support/zone_directory.h"
 #include "timelib/zone.h"
 
 namespace {
@@ -169,6 +172,10 @@ TEST_F(LoadZone, RefusesWhatIsNoZoneFileWithItsCode) {
       {"a sparse file past the limit", "huge", problem_code::zone_file_too_large, 0, 4},
       {"a link that loops", "loop_a", problem_code::zone_link_loops, 0, 6},
       {"a file the system can't read", "/proc/self/mem", problem_code::zone_unreadable, 0, 14},
+      // The system would read the name up to the zero byte, and find Test/Zone.
+      {"a zero byte in the name", std::string("Test/Zone\0junk", 14), problem_code::zone_name_zero_byte, 9, 1},
+      {"a zero byte first", std::string("\0abc", 4), problem_code::zone_name_zero_byte, 0, 1},
+      {"a zero byte after \":\"", std::string(":Test/Zone\0", 11), problem_code::zone_name_zero_byte, 10, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -193,6 +200,19 @@ TEST_F(LoadZone, RefusesWhatIsNoZoneFileWithItsCode) {
   }
 }
 
+// A directory holding a zero byte would be cut there by the system: the
+// name is not looked up in what is left of it. A path needs no directory.
+TEST_F(LoadZone, RefusesADirectoryHoldingAZeroByte) {
+  const std::string cut = directory() + std::string("\0/elsewhere", 11);
+  const timelib::loaded_zone loaded = timelib::load_zone("Test/Zone", cut);
+  EXPECT_FALSE(loaded.value);
+  ASSERT_EQ(loaded.problems.size(), 1u);
+  EXPECT_EQ(loaded.problems[0].code, problem_code::zone_name_zero_byte) << loaded.problems[0].message;
+  EXPECT_EQ(loaded.problems[0].offset, 0u);
+  EXPECT_EQ(loaded.problems[0].length, 9u);
+  EXPECT_TRUE(timelib::load_zone(directory() + "/Test/Zone", cut).value);
+}
+
 // A file that is there but is no zone file says so from its own bytes.
 TEST_F(LoadZone, AFileOfNoZoneHasTheReaderProblemsAtItsBytes) {
   const struct {
@@ -209,6 +229,62 @@ TEST_F(LoadZone, AFileOfNoZoneHasTheReaderProblemsAtItsBytes) {
     ASSERT_FALSE(loaded.problems.empty());
     EXPECT_EQ(timelib::problem_code_name(loaded.problems.front().code), timelib::problem_code_name(c.code));
     EXPECT_EQ(loaded.path, directory() + "/" + c.name);
+  }
+}
+
+// A zone file of `size` bytes less at most 8, every transition kept in the table: two
+// types in turn, the first two transitions a second apart (the narrowest
+// buckets for the index), the rest an hour.
+std::string zone_file_of_size(std::size_t size) {
+  varnel_test::tzif_contents contents{{{3600, false, "AAA"}, {7200, true, "BBB"}}, {}, {}, {}, "AAA-1"};
+  const std::size_t fixed = varnel_test::tzif_file(contents).size();
+  const std::size_t count = (size - fixed) / 9;  // 8 bytes of instant, 1 of type
+  std::int64_t at = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    contents.transitions.push_back(at);
+    contents.transition_types.push_back(static_cast<std::uint8_t>(i % 2));
+    at += i == 0 ? 1 : 3600;
+  }
+  return varnel_test::tzif_file(contents);
+}
+
+std::size_t heap_in_use() {
+  const struct mallinfo2 heap = mallinfo2();
+  return heap.uordblks + heap.hblkhd;
+}
+
+// Real zone files are a few KiB: the limit leaves a wide margin, and a file
+// at the limit, all transitions, loads into a table a bounded multiple of
+// its size. A transition more is refused unread.
+TEST_F(LoadZone, TakesZoneFilesUpToTheLimitIntoATableAFewTimesTheirSize) {
+  std::size_t largest = 0;
+  for (const std::string& name : varnel_test::zone_names(true)) {
+    largest = std::max<std::size_t>(largest,
+                                    std::filesystem::file_size(std::string(varnel_test::zone_directory) + "/" + name));
+  }
+  EXPECT_LT(largest * 10, timelib::zone_file_limit);
+
+  const std::string at_limit = zone_file_of_size(timelib::zone_file_limit);
+  ASSERT_GT(at_limit.size() + 9, timelib::zone_file_limit);
+  write(directory_ / "at_limit", at_limit);
+  write(directory_ / "past_limit", zone_file_of_size(timelib::zone_file_limit + 9));
+  const std::size_t before = heap_in_use();
+  const timelib::loaded_zone loaded = timelib::load_zone("at_limit", directory());
+  const std::size_t held = heap_in_use() - before;
+  ASSERT_TRUE(loaded.value);
+  EXPECT_TRUE(loaded.problems.empty()) << loaded.problems.front().message;
+  // mallinfo2() counts nothing under the sanitizers' allocators.
+  EXPECT_LT(held, 10 * timelib::zone_file_limit);
+
+  // And a sound file of 2 MiB, whose table would take some 18 MiB, is
+  // refused like any file past the limit.
+  write(directory_ / "two_mib", zone_file_of_size(2 * 1024 * 1024));
+  for (const char* name : {"past_limit", "two_mib"}) {
+    SCOPED_TRACE(name);
+    const timelib::loaded_zone past = timelib::load_zone(name, directory());
+    EXPECT_FALSE(past.value);
+    ASSERT_EQ(past.problems.size(), 1u);
+    EXPECT_EQ(past.problems[0].code, problem_code::zone_file_too_large);
   }
 }
 

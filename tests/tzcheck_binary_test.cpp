@@ -80,6 +80,16 @@ std::string hex(const std::string& bytes) {
   return text;
 }
 
+std::string quoted_path(const std::string& path) {
+  return "\"" + path + "\"";
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 class scratch_directory {
  public:
   scratch_directory() {
@@ -513,6 +523,85 @@ TEST(Binary, FromAllListsEveryZoneAsTextCsvAndJson) {
       << text.output.substr(0, 2000);
 }
 
+// The rows of from --all --csv over a zone directory of the test's own:
+// each name and its POSIX TZ string.
+std::vector<std::pair<std::string, std::string>> csv_rows(const std::string& output) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  std::istringstream lines(output);
+  std::string line;
+  std::getline(lines, line);  // the header
+  while (std::getline(lines, line)) {
+    if (line.ends_with("\r")) line.pop_back();
+    const std::vector<std::string> fields = csv_fields(line);
+    if (fields.size() == 7) rows.emplace_back(fields[0], fields[4]);
+  }
+  return rows;
+}
+
+// A name may itself start with ":", which a zone name's reader leaves off:
+// each row is the zone of its own file all the same.
+TEST(Binary, FromAllReadsEachNameAsItsOwnFileLeadingColonAndAll) {
+  const scratch_directory directory;
+  fs::copy_file("/usr/share/zoneinfo/Europe/Berlin", directory.path(":Tokyo"));
+  fs::copy_file("/usr/share/zoneinfo/Asia/Tokyo", directory.path("Tokyo"));
+  const program_result csv = run_program(TZCHECK_BINARY, {"from", "--all", "--csv"},
+                                         environment_for(std::nullopt, summer_noon, {"TZDIR=" + directory.path()}),
+                                         standard_output_kind::pipe);
+  EXPECT_EQ(csv.exit_status, 0) << csv.output;
+  EXPECT_EQ(csv_rows(csv.output), (std::vector<std::pair<std::string, std::string>>{
+                                      {":Tokyo", "CET-1CEST,M3.5.0,M10.5.0/3"}, {"Tokyo", "JST-9"}}));
+}
+
+// What an unprivileged user can't read is said, not left out: a zone file
+// and a folder in the listing, and a zone file among a text's readings.
+// Run as "nobody", as the tests run as root, who reads everything.
+TEST(Binary, AsAnUnprivilegedUserEveryEntryThatCantBeReadIsReported) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+  const scratch_directory directory;
+  const auto mode = [&](const std::string& name, fs::perms perms) { fs::permissions(directory.path(name), perms); };
+  mode("", fs::perms(0755));
+  fs::create_directories(directory.path("Area"));
+  fs::create_directories(directory.path("Hidden"));
+  fs::copy_file("/usr/share/zoneinfo/Europe/Berlin", directory.path("Area/City"));
+  fs::copy_file("/usr/share/zoneinfo/Europe/Berlin", directory.path("Area/Secret"));
+  fs::copy_file("/usr/share/zoneinfo/Europe/Berlin", directory.path("Hidden/City"));
+  fs::copy_file("/usr/share/zoneinfo/EST5EDT", directory.path("EST5EDT"));
+  mode("Area/Secret", fs::perms::none);
+  mode("EST5EDT", fs::perms::none);
+  mode("Hidden", fs::perms::owner_all);
+  const auto as_nobody = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", "--", TZCHECK_BINARY});
+    return run_program("/usr/bin/setpriv", arguments,
+                       environment_for(std::nullopt, summer_noon, {"TZDIR=" + directory.path()}),
+                       standard_output_kind::pipe);
+  };
+
+  const program_result text = as_nobody({"from", "--all"});
+  EXPECT_EQ(text.exit_status, 1) << text.output << text.errors;
+  for (const char* left_out : {"Area/Secret", "EST5EDT", "Hidden"}) {
+    EXPECT_NE(text.output.find(quoted_path(directory.path(left_out)) + " can't be read: Permission denied"),
+              std::string::npos)
+        << left_out << "\n"
+        << text.output;
+  }
+  const program_result json = as_nobody({"from", "--all", "--json"});
+  EXPECT_EQ(json.exit_status, 1);
+  EXPECT_EQ(occurrences(json.output, "\"code\": \"zone-unreadable\""), 3u) << json.output;
+
+  const program_result explained = as_nobody({"explain", "EST5EDT"});
+  EXPECT_NE(explained.output.find("It also names the zone file " + quoted_path(directory.path("EST5EDT")) +
+                                  ", which gives no zone: "),
+            std::string::npos)
+      << explained.output;
+  EXPECT_NE(explained.output.find("can't be read: Permission denied"), std::string::npos) << explained.output;
+  const program_result explained_json = as_nobody({"explain", "--json", "EST5EDT"});
+  EXPECT_NE(explained_json.output.find("\"usable\": false"), std::string::npos) << explained_json.output;
+  json_reports reports;
+  EXPECT_TRUE(reports.add("all", json.output, std::nullopt));
+  EXPECT_TRUE(reports.add("explain", explained_json.output, "EST5EDT"));
+  EXPECT_TRUE(reports.check());
+}
+
 // ---- the machine's zone, set in a private mount namespace -------------------------------------
 
 // A command run in a private mount namespace after `setup`, shell commands
@@ -749,8 +838,8 @@ TEST(Terminal, TheCalendarIsColouredOnATerminalAndMarkedUnderNoColor) {
 // line when done; in a pipe standard error stays empty.
 TEST(Terminal, ALongRunShowsProgressOnATerminalOnly) {
   if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 is not installed";
-  // Zone files of 100,000 leap records and transitions each, over ten
-  // thousand years: some seconds.
+  // Zone files of 45,000 leap records and transitions each, over
+  // thousands of years: some seconds.
   const scratch_directory directory;
   fs::create_directories(directory.path("Leap"));
   const program_result made = run_program("/usr/bin/python3", {TZCHECK_LEAP_ZONE, directory.path("Leap/A")},

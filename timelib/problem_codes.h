@@ -68,6 +68,8 @@
   X(zone_unreadable, "zone-unreadable", "the file can't be read")                                                    \
   X(zone_link_loops, "zone-link-loops", "symbolic links that loop")                                                  \
   /* this library's TZ grammar, found later */                                                                       \
-  X(rule_field_empty, "rule-field-empty", "a comma without a number after it reads as 0")
+  X(rule_field_empty, "rule-field-empty", "a comma without a number after it reads as 0")                            \
+  /* zone names and directories, found later */                                                                      \
+  X(zone_name_zero_byte, "zone-name-zero-byte", "a zone name or directory holding a zero byte")
 
 #endif

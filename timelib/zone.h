@@ -243,8 +243,12 @@ loaded_zone load_machine_zone();
 
 // The largest machine zone file the clock reads; real ones stay below 4 KiB.
 inline constexpr std::size_t machine_zone_file_limit = 16 * 1024;
-// The largest zone file load_zone() reads.
-inline constexpr std::size_t zone_file_limit = 64 * 1024 * 1024;
+// The largest zone file load_zone() reads. The largest of any release, in
+// right/ with the full data, stay under 100 KiB: this leaves ten times that.
+// A file of 1 MiB holds at most some 116,000 transitions (9 bytes each),
+// whose table takes some 9 MiB loaded (about 8.5 times the file's bytes, and
+// a few KiB for the rule after the last transition).
+inline constexpr std::size_t zone_file_limit = 1024 * 1024;
 
 // ---- zones held against each other ---------------------------------------------
 

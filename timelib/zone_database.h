@@ -28,8 +28,8 @@ std::string zone_directory();
 
 struct zone_entry {
   std::string name;     // "US/Eastern", as load_zone() takes it
-  std::string link_to;  // the zone it is another name for ("America/New_York"); empty for a zone of its own or
-                        // when the directory doesn't say
+  std::string link_to;  // the zone it is another name for ("America/New_York"), as tzdata.zi or a symbolic link
+                        // says; empty for a zone of its own or when neither says
   bool operator==(const zone_entry&) const = default;
 };
 
@@ -37,15 +37,19 @@ struct zone_listing {
   std::string directory;
   std::string version;              // "2025b"; empty when the directory doesn't say
   std::vector<zone_entry> entries;  // sorted by name
-  std::vector<problem> problems;    // why the directory couldn't be read, when it couldn't
+  std::vector<problem> problems;    // why the directory, or an entry that may be a zone, couldn't be read
 };
 
 // Every name under the directory that load_zone() reads as a zone: files
 // (or links to files) that start as a zone file does, at most four levels
 // down, but not the copies under "posix/" and "right/" (the same zones,
-// right/ counting leap seconds), nor "localtime" and "posixrules". The
-// version, and which names are links, come from the directory's tzdata.zi
-// when it has one.
+// right/ counting leap seconds), nor "localtime" and "posixrules". Each
+// folder is walked once, under its own name before any a link gives it. A
+// file or folder that can't be read, and a link that loops, are named in
+// `problems`; what is plainly no zone (a link to nothing, a FIFO, a file of
+// other bytes) is left out without a word. The version, and which names are
+// links, come from the directory's tzdata.zi when it has one, else from
+// symbolic links to the zone files.
 zone_listing list_zones();
 zone_listing list_zones(std::string_view directory);
 

@@ -93,6 +93,11 @@ def reading(obj, value_hex):
         assert other['source'] in words['source']
         assert maybe(other, 'path', (str, list))
         field(other, 'same', bool)
+        usable = field(other, 'usable', bool)
+        refusals = field(other, 'problems', list)
+        assert usable == (len(refusals) == 0), other
+        for p in refusals:
+            problem(p)
 
 
 def local(obj):

@@ -2,6 +2,7 @@
 // Zone files read whole into a string, for the readers that keep a zone.
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "timelib/host/file_reader.h"
@@ -37,6 +38,12 @@ file_reading read_regular_file(const std::string& path, std::size_t limit, std::
   bytes.resize(filled);
   reading.size = filled;
   return reading;
+}
+
+std::string system_reason(int error) {
+  char buffer[256];
+  // The GNU strerror_r: its result may or may not be the buffer.
+  return ::strerror_r(error, buffer, sizeof buffer);
 }
 
 }  // namespace timelib::detail

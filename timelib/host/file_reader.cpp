@@ -19,6 +19,7 @@ file_verdict verdict_of_open(int error) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
+    case ENAMETOOLONG:  // a name no file can have
       return file_verdict::not_found;
     case ELOOP:
       return file_verdict::link_loops;

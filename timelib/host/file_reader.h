@@ -14,7 +14,7 @@ inline constexpr const char* machine_zone_path = "/etc/localtime";
 
 enum class file_verdict : unsigned char {
   read,         // read whole
-  not_found,    // no such file, or a part of its path is missing or no directory
+  not_found,    // no such file, a part of its path missing or no directory, or a path too long to name one
   not_regular,  // a directory, a FIFO, a device or a socket in its place
   too_large,    // larger than the reader takes
   unreadable,   // the system refused to open or read it; `error` says why
@@ -47,5 +47,8 @@ file_reading read_regular_file(const char* path, unsigned char* buffer, std::siz
 // The same into `bytes`, for files of up to `limit` bytes (file_bytes.cpp,
 // apart, as a program whose clock reads a zone needs no heap).
 file_reading read_regular_file(const std::string& path, std::size_t limit, std::string& bytes);
+
+// The system's words for an errno, as a refusal quotes them.
+std::string system_reason(int error);
 
 }  // namespace timelib::detail

@@ -2,7 +2,7 @@
 // Zones found by name in the zone directory, and the machine's own zone,
 // with the reason whenever there is none.
 
-#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,12 +33,6 @@ bool climbs_out(std::string_view name) {
   return false;
 }
 
-std::string system_reason(int error) {
-  char buffer[256];
-  // The GNU strerror_r: its result may or may not be the buffer.
-  return ::strerror_r(error, buffer, sizeof buffer);
-}
-
 // Why a file that was looked for gives no zone, in words a user can act on;
 // at the name, which starts `name_at` bytes into what the caller gave.
 problem refusal(const detail::file_reading& reading, std::string_view name, std::size_t name_at,
@@ -60,7 +54,23 @@ problem refusal(const detail::file_reading& reading, std::string_view name, std:
       break;
   }
   return {name_at, name.size(), problem_code::zone_unreadable,
-          file + " can't be read: " + system_reason(reading.error)};
+          file + " can't be read: " + detail::system_reason(reading.error)};
+}
+
+// The system takes a path up to its first zero byte: "Europe/Berlin\0junk"
+// would load Berlin, and a directory holding one would send the name into
+// another folder. The directory counts only for a name that isn't a path.
+std::optional<problem> zero_byte_refusal(std::string_view name, std::size_t name_at, std::string_view directory) {
+  const std::size_t zero = name.find('\0');
+  if (zero != std::string_view::npos) {
+    return problem{name_at + zero, 1, problem_code::zone_name_zero_byte,
+                   "the zone name " + quoted(name) + " holds a zero byte, so it is not looked up"};
+  }
+  if (name.front() != '/' && directory.find('\0') != std::string_view::npos) {
+    return problem{name_at, name.size(), problem_code::zone_name_zero_byte,
+                   "the zone directory " + quoted(directory) + " holds a zero byte, so no name is looked up in it"};
+  }
+  return std::nullopt;
 }
 
 loaded_zone load_file(std::string path, std::string_view name, std::size_t name_at, std::size_t limit) {
@@ -86,6 +96,11 @@ loaded_zone load_zone(std::string_view name, std::string_view directory) {
   if (name.empty()) {
     loaded_zone loaded;
     loaded.problems.push_back({name_at, 0, problem_code::zone_name_empty, "an empty name names no zone"});
+    return loaded;
+  }
+  if (std::optional<problem> refused = zero_byte_refusal(name, name_at, directory)) {
+    loaded_zone loaded;
+    loaded.problems.push_back(std::move(*refused));
     return loaded;
   }
   if (name.front() == '/') return load_file(std::string(name), name, name_at, zone_file_limit);

@@ -59,7 +59,13 @@ all_zones_result compute_all_zones(const command_line& line, const platform& sys
     timelib::zone_entry& entry = listing.entries[i];
     shown.step(i, total, entry.name);
     zone_row row{std::move(entry.name), std::move(entry.link_to), std::nullopt, std::nullopt, {}};
-    timelib::loaded_zone loaded = system.load_zone(row.name);
+    // A name the directory holds may start with ":" itself, which
+    // load_zone() would leave off (":Tokyo" loading "Tokyo"): it leaves off
+    // the colon given first instead, and a refusal counts in the name.
+    timelib::loaded_zone loaded = system.load_zone(":" + row.name);
+    for (timelib::problem& problem : loaded.problems) {
+      if (!counts_in_file(problem.code) && problem.offset > 0) --problem.offset;
+    }
     if (loaded.value) {
       // fit_rules() gives only texts its parsers read back without a
       // problem, so each value reads whole here as this grammar.

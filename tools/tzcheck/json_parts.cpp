@@ -35,6 +35,11 @@ void write_reading(field key, const zone_reading& reading, json_writer& json) {
     json.string_field(field::source, name_of(other.kind));
     json.string_or_null_field(field::path, other.path);
     json.bool_field(field::same, other.same);
+    json.bool_field(field::usable, !other.refusal);
+    json.key(field::problems);
+    json.begin_array();
+    if (other.refusal) write_problem(*other.refusal, false, json);
+    json.end_array();
     json.end_object();
   }
   json.end_array();

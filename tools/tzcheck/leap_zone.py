@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Writes a zone file (TZif version 2) of many leap-second records and many
 # transitions, the kind of file that made each offset query walk every
-# record: by default 100,000 of each, some 2 MB. Its times are not any
-# real zone's; they only have to be sound.
+# record: by default 45,000 of each, some 0.95 MB, within the 1 MiB that
+# load_zone() reads (21 bytes a pair). Its times are not any real zone's;
+# they only have to be sound.
 #
 #   leap_zone.py PATH [RECORDS]
 #
@@ -15,7 +16,7 @@ import struct
 import sys
 
 path = sys.argv[1]
-count = int(sys.argv[2]) if len(sys.argv) > 2 else 100000
+count = int(sys.argv[2]) if len(sys.argv) > 2 else 45000
 
 year_one = -62135596800  # 0001-01-01 00:00:00 UTC
 transitions = [year_one + i * 3153600 for i in range(count)]

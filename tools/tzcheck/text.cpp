@@ -69,6 +69,10 @@ std::string other_text(const other_reading& other, const zone_reading& reading) 
            (short_text ? "TZ=" + shell_quoted(text) + " tzcheck explain" : "tzcheck explain with TZ set to it") +
            " shows that reading.";
   }
+  if (other.refusal) {
+    return "It also names the zone file " + quoted(other.path.value_or("")) +
+           ", which gives no zone: " + other.refusal->message + ".";
+  }
   std::string text = other.kind == source::posix ? "As a POSIX TZ string it gives " + verdict
                                                  : "It also names the zone file " + quoted(other.path.value_or("")) +
                                                        ", which gives " + verdict;

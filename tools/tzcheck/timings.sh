@@ -2,10 +2,11 @@
 # SPDX-License-Identifier: MIT
 # The tzcheck timings of docs/performance.md: `posix` and `from` over the
 # years 1 to 9999 beside `zdump -v` over the same years, a zone file of
-# 100,000 leap-second records and 100,000 transitions beside
-# Europe/Berlin, and `from --all`. Builds tzcheck as a user does (the
-# default preset, in a build directory of its own) and times it with
-# hyperfine, which it installs when it is missing and it runs as root.
+# 45,000 leap-second records and 45,000 transitions (within the size
+# load_zone() reads) beside Europe/Berlin, and `from --all`. Builds tzcheck
+# as a user does (the default preset, in a build directory of its own) and
+# times it with hyperfine, which it installs when it is missing and it runs
+# as root.
 #
 #   bash tools/tzcheck/timings.sh [RUNS]
 set -euo pipefail
@@ -40,8 +41,8 @@ hyperfine -N -i --warmup 2 --runs "$runs" --style basic --export-markdown "$tmp/
   -n "tzcheck posix --from 1 --to 9999 Europe/Berlin" "$tzcheck posix --from 1 --to 9999 Europe/Berlin" \
   -n "tzcheck from --from 1 --to 9999 Europe/Berlin" "$tzcheck from --from 1 --to 9999 Europe/Berlin" \
   -n "tzcheck from --from 1 --to 9999 America/New_York" "$tzcheck from --from 1 --to 9999 America/New_York" \
-  -n "tzcheck from --from 1 --to 9999 (100,000 leap records)" "$tzcheck from --from 1 --to 9999 $tmp/leap" \
-  -n "tzcheck posix --from 1 --to 9999 (100,000 leap records)" "$tzcheck posix --from 1 --to 9999 $tmp/leap"
+  -n "tzcheck from --from 1 --to 9999 (45,000 leap records)" "$tzcheck from --from 1 --to 9999 $tmp/leap" \
+  -n "tzcheck posix --from 1 --to 9999 (45,000 leap records)" "$tzcheck posix --from 1 --to 9999 $tmp/leap"
 hyperfine -N -i --warmup 1 --runs 3 --style basic --export-markdown "$tmp/all.md" \
   -n "tzcheck from --all" "$tzcheck from --all" \
   -n "tzcheck from --all --from 1 --to 9999" "$tzcheck from --all --from 1 --to 9999"

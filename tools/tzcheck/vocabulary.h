@@ -36,7 +36,7 @@
   X(code, "code", "a problem's stable code")                                                                    \
   X(message, "message", "a problem, in words")                                                                  \
   X(in, "in", "where a problem's offset counts: value (the text) or file (the zone file)")                      \
-  X(also, "also", "other readings of the same text: each with source, path and same")                           \
+  X(also, "also", "other readings of the same text: each with source, path, same, usable and problems")         \
   X(same, "same", "another reading gives the same local time as the one taken")                                 \
   X(standard, "standard", "standard time: name and utc_offset")                                                 \
   X(daylight, "daylight", "daylight time, or null: name, utc_offset, shift, start, end, rule_origin")           \

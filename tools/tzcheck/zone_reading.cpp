@@ -57,6 +57,16 @@ bool refused(const timelib::loaded_zone& loaded) {
   });
 }
 
+// A file the name leads to, though it gives no zone: one that can't be
+// read is another reading all the same, and is said to be one.
+bool something_there(const timelib::loaded_zone& loaded) {
+  using enum timelib::problem_code;
+  return !loaded.problems.empty() && std::none_of(loaded.problems.begin(), loaded.problems.end(), [](const auto& p) {
+    return p.code == zone_not_found || p.code == zone_name_empty || p.code == zone_name_climbs_out ||
+           p.code == zone_name_zero_byte;
+  });
+}
+
 // The other readings of the text, held against the one taken.
 void find_others(zone_reading& reading, const timelib::parsed_zone& as_tz,
                  const std::optional<timelib::loaded_zone>& as_file, const timelib::parsed_zone& as_posix,
@@ -69,10 +79,12 @@ void find_others(zone_reading& reading, const timelib::parsed_zone& as_tz,
   if (reading.kind != source::tz) {
     reading.also.push_back({source::tz, std::nullopt, as_tz.problems.empty(), same(as_tz.value)});
   }
-  if (reading.kind != source::zone_name && reading.kind != source::zone_file && as_file && as_file->value) {
+  if (reading.kind != source::zone_name && reading.kind != source::zone_file && as_file &&
+      (as_file->value || something_there(*as_file))) {
     const bool path = reading.text->starts_with("/") || reading.text->starts_with(":/");
     reading.also.push_back({path ? source::zone_file : source::zone_name, as_file->path, as_file->problems.empty(),
-                            same(*as_file->value)});
+                            as_file->value && same(*as_file->value)});
+    if (!as_file->value) reading.also.back().refusal = as_file->problems.front();
   }
   if (reading.kind != source::posix && as_posix.problems.empty()) {
     reading.also.push_back({source::posix, std::nullopt, true, same(as_posix.value)});

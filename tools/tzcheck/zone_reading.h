@@ -51,6 +51,9 @@ struct other_reading {
   std::optional<std::string> path;  // the zone file, for a zone name
   bool whole;                       // read whole, without a problem
   bool same;                        // the same local time as the reading taken, in the years compared
+  // For a zone file that is there but gives no zone (one that can't be
+  // read, a directory, no zone file): why.
+  std::optional<timelib::problem> refusal = std::nullopt;
 };
 
 struct zone_reading {
