@@ -4,6 +4,8 @@
 // each, and the years each is exact, every one checked against the zone
 // file transition by transition.
 
+#include <string_view>
+
 #include "timelib/describe.h"
 #include "tools/tzcheck/commands.h"
 #include "tools/tzcheck/json_parts.h"
@@ -36,8 +38,15 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 // A CSV field (RFC 4180): in double quotes when it holds a comma, a quote
-// or a line end, a quote inside written twice.
-std::string csv_field(const std::string& text) {
+// or a line end, a quote inside written twice. A spreadsheet takes a cell
+// that starts with = + - @, a tab or a carriage return for a formula and
+// runs it, and a zone directory's names are anyone's; such a cell gets an
+// apostrophe first, which makes it text ("=1+1" as "'=1+1", "-5-3" as
+// "'-5-3"), as the common advice on formulas in CSV files has it.
+std::string csv_field(std::string text) {
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
+    text.insert(0, 1, '\'');
+  }
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string quoted_text = "\"";
   for (const char c : text) quoted_text += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -105,9 +114,9 @@ std::string all_zones_csv(const all_zones_result& result) {
   for (const zone_row& row : result.rows) {
     const auto shown = [](const std::string& bytes) { return csv_field(timelib::shown_bytes(bytes)); };
     text += shown(row.name) + "," + shown(row.link_to) + "," +
-            (row.tz && row.tz->exact_years > 0 ? shown(row.tz->text) : "") + "," + compact_years(row.tz) + "," +
-            (row.posix && row.posix->exact_years > 0 ? shown(row.posix->text) : "") + "," + compact_years(row.posix) +
-            "," + shown(result.version) + "\r\n";
+            (row.tz && row.tz->exact_years > 0 ? shown(row.tz->text) : "") + "," + csv_field(compact_years(row.tz)) +
+            "," + (row.posix && row.posix->exact_years > 0 ? shown(row.posix->text) : "") + "," +
+            csv_field(compact_years(row.posix)) + "," + shown(result.version) + "\r\n";
   }
   return text;
 }
