@@ -207,6 +207,18 @@ TEST(Binary, MisuseIsReportedOnStandardErrorWithStatusTwo) {
   }
 }
 
+// A value near the longest an argument can be (128 KiB) is shown once, in
+// the heading; its problems quote the start of the stretch they concern.
+TEST(Binary, ALongValueIsWrittenOutOnceNotInEveryMessage) {
+  for (const std::string& value : {std::string(130000, 'x'), "CET-1" + std::string(130000, 'x')}) {
+    SCOPED_TRACE(value.substr(0, 8));
+    const program_result run = run_tzcheck({"explain", value});
+    EXPECT_EQ(run.errors, "");
+    EXPECT_GT(run.output.size(), value.size());
+    EXPECT_LT(run.output.size(), value.size() + 4096);
+  }
+}
+
 // A full disk and a file-size limit are both a write that fails: said on
 // standard error, with status 2, never a signal.
 TEST(Binary, AnOutputThatCantBeWrittenIsReportedWithStatusTwo) {
