@@ -358,7 +358,10 @@ struct rule_key_hash {
 std::vector<std::vector<year_range>> years_named(const std::vector<rule_shape>& rules,
                                                  const std::vector<year_shape>& shapes,
                                                  const std::vector<year_sides>& sides, std::int64_t first_year) {
-  std::unordered_map<rule_key, std::vector<std::size_t>, rule_key_hash> rules_by_key;
+  // Rules of one key (runs of years apart, or names apart) name the same
+  // years: each key's years are found once.
+  std::unordered_map<rule_key, std::size_t, rule_key_hash> key_numbers;
+  std::vector<std::size_t> key_of_rule(rules.size());
   // The keys of the rules, and the same keys without their end, as bits of
   // their hashes: most of a year's sides name no rule, and a bit that is
   // clear says so without a lookup.
@@ -368,22 +371,20 @@ std::vector<std::vector<year_range>> years_named(const std::vector<rule_shape>& 
   const auto bit = [](const rule_key& key) { return rule_key_hash{}(key) & (filter_bits - 1); };
   for (std::size_t r = 0; r < rules.size(); ++r) {
     const rule_key key = key_of(rules[r].shape, rules[r].start, rules[r].end);
-    rules_by_key[key].push_back(r);
+    key_of_rule[r] = key_numbers.emplace(key, key_numbers.size()).first->second;
     keys_seen[bit(key)] = true;
     starts_seen[bit(key_of(rules[r].shape, rules[r].start, side{}))] = true;
   }
-  std::vector<std::vector<year_range>> named(rules.size());
+  std::vector<std::vector<year_range>> named_by_key(key_numbers.size());
   const auto name = [&](const rule_key& key, std::int64_t year) {
     if (!keys_seen[bit(key)]) return;
-    const auto found = rules_by_key.find(key);
-    if (found == rules_by_key.end()) return;
-    for (const std::size_t r : found->second) {
-      std::vector<year_range>& runs = named[r];
-      if (!runs.empty() && runs.back().last >= year - 1) {
-        runs.back().last = year;
-      } else {
-        runs.push_back({year, year});
-      }
+    const auto found = key_numbers.find(key);
+    if (found == key_numbers.end()) return;
+    std::vector<year_range>& runs = named_by_key[found->second];
+    if (!runs.empty() && runs.back().last >= year - 1) {
+      runs.back().last = year;
+    } else {
+      runs.push_back({year, year});
     }
   };
   for (std::size_t i = 0; i < shapes.size(); ++i) {
@@ -396,6 +397,8 @@ std::vector<std::vector<year_range>> years_named(const std::vector<rule_shape>& 
       for (const side& end : sides[i].end) name(key_of(shape, start, end), year);
     }
   }
+  std::vector<std::vector<year_range>> named(rules.size());
+  for (std::size_t r = 0; r < rules.size(); ++r) named[r] = named_by_key[key_of_rule[r]];
   return named;
 }
 
