@@ -4,7 +4,10 @@
 // each, and the years each is exact, every one checked against the zone
 // file transition by transition.
 
+#include <map>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "timelib/describe.h"
 #include "tools/tzcheck/commands.h"
@@ -64,16 +67,25 @@ all_zones_result compute_all_zones(const command_line& line, const platform& sys
   result.version = std::move(listing.version);
   result.problems = std::move(listing.problems);
   const std::size_t total = listing.entries.size();
+  // A link and its target read the same file: the fits of the first read
+  // serve the others, when the zone read is the same.
+  std::map<std::string, std::pair<timelib::zone, std::size_t>> fitted_files;  // file -> zone, row
   for (std::size_t i = 0; i < total; ++i) {
     timelib::zone_entry& entry = listing.entries[i];
     shown.step(i, total, entry.name);
     zone_row row{std::move(entry.name), std::move(entry.link_to), std::nullopt, std::nullopt, {}};
     timelib::loaded_zone loaded = system.load_zone(row.name);
-    if (loaded.value) {
+    const std::string file = row.link_to.empty() ? row.name : row.link_to;
+    const auto fitted = fitted_files.find(file);
+    if (loaded.value && fitted != fitted_files.end() && fitted->second.first == *loaded.value) {
+      row.tz = result.rows[fitted->second.second].tz;
+      row.posix = result.rows[fitted->second.second].posix;
+    } else if (loaded.value) {
       // fit_rules() gives only texts its parsers read back without a
       // problem, so each value reads whole here as this grammar.
       row.tz = timelib::fit_rules(*loaded.value, result.range.first, result.range.last, timelib::zone_kind::tz);
       row.posix = timelib::fit_rules(*loaded.value, result.range.first, result.range.last, timelib::zone_kind::posix);
+      fitted_files.insert_or_assign(file, std::pair{*loaded.value, result.rows.size()});
     }
     row.problems = std::move(loaded.problems);
     result.rows.push_back(std::move(row));
