@@ -5,15 +5,18 @@
 // years the rule gets right: exactly those it calls exact.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/support/host_tz.h"
+#include "tests/support/tzif_builder.h"
 #include "tests/tzcheck/c_library_years.h"
 #include "timelib/rule_fit.h"
 #include "timelib/zone.h"
@@ -169,6 +172,53 @@ TEST(FitRules, GivesNoneWhereTheGrammarCantBeExactOrTheYearsMakeNoSense) {
   EXPECT_FALSE(timelib::fit_rules(berlin, 2030, 2029, zone_kind::tz));
   EXPECT_FALSE(timelib::fit_rules(berlin, 1, 100001, zone_kind::posix));  // 100 001 years
   EXPECT_FALSE(timelib::fit_rules(berlin, 2026, 2037, zone_kind::tzif));
+}
+
+// Every year its own rule: each candidate names one year, all tie, and the
+// tie goes to the one that holds later, the rule of the last year. The
+// start it gives in that year is the file's own (by std::chrono's
+// calendar), and over a few decades the C library, reading the file itself,
+// agrees with it in exactly that year.
+TEST(FitRules, AZoneWithANewRuleEveryYearGetsTheRuleOfItsLastYear) {
+  const std::string bytes = varnel_test::tzif_file(varnel_test::yearly_rule_zone(1, 9999));
+  const timelib::parsed_zone reference = timelib::parse_tzif(bytes);
+  ASSERT_TRUE(reference.problems.empty());
+  struct span {
+    std::int64_t first;
+    std::int64_t last;
+  };
+  for (const span years : {span{1, 9999}, span{1, 2}, span{1990, 2037}, span{9000, 9999}}) {
+    for (const zone_kind grammar : {zone_kind::tz, zone_kind::posix}) {
+      SCOPED_TRACE(std::to_string(years.first) + " to " + std::to_string(years.last) +
+                   (grammar == zone_kind::tz ? ", tz" : ", posix"));
+      const std::optional<timelib::rule_fit> fit =
+          timelib::fit_rules(reference.value, years.first, years.last, grammar);
+      ASSERT_TRUE(fit);
+      EXPECT_EQ(fit->exact, (std::vector<year_range>{{years.last, years.last}})) << fit->text;
+      EXPECT_EQ(fit->exact_years, 1);
+      const std::int64_t start = varnel_test::yearly_rule_start(years.last);
+      const std::optional<timelib::transition> change =
+          fit->value.next_transition(std::chrono::sys_seconds{std::chrono::seconds{start - 86400}});
+      ASSERT_TRUE(change);
+      EXPECT_EQ(change->at.time_since_epoch().count(), start) << fit->text;
+    }
+  }
+
+  char path[] = "/tmp/rule_fit_test_XXXXXX";
+  const int file = ::mkstemp(path);
+  ASSERT_GE(file, 0);
+  const bool written = ::write(file, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  ::close(file);
+  ASSERT_TRUE(written);
+  {
+    const varnel_test::scoped_host_tz tz((std::string(":") + path).c_str());
+    const std::optional<timelib::rule_fit> fit = timelib::fit_rules(reference.value, 1990, 2037, zone_kind::posix);
+    ASSERT_TRUE(fit);
+    std::set<std::int64_t> others;
+    for (std::int64_t year = 1990; year < 2037; ++year) others.insert(year);
+    EXPECT_EQ(varnel_test::years_c_library_differs(fit->value, 1990, 2037), others) << fit->text;
+  }
+  std::remove(path);
 }
 
 // The C library reads the zone file itself; the years it agrees with the

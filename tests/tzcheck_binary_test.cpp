@@ -217,6 +217,18 @@ TEST(Binary, MisuseIsReportedOnStandardErrorWithStatusTwo) {
   }
 }
 
+// A value near the longest an argument can be (128 KiB) is shown once, in
+// the heading; its problems quote the start of the stretch they concern.
+TEST(Binary, ALongValueIsWrittenOutOnceNotInEveryMessage) {
+  for (const std::string& value : {std::string(130000, 'x'), "CET-1" + std::string(130000, 'x')}) {
+    SCOPED_TRACE(value.substr(0, 8));
+    const program_result run = run_tzcheck({"explain", value});
+    EXPECT_EQ(run.errors, "");
+    EXPECT_GT(run.output.size(), value.size());
+    EXPECT_LT(run.output.size(), value.size() + 4096);
+  }
+}
+
 // A full disk and a file-size limit are both a write that fails: said on
 // standard error, with status 2, never a signal.
 TEST(Binary, AnOutputThatCantBeWrittenIsReportedWithStatusTwo) {
@@ -228,6 +240,18 @@ TEST(Binary, AnOutputThatCantBeWrittenIsReportedWithStatusTwo) {
   EXPECT_EQ(limited.signal, 0);
   EXPECT_EQ(limited.exit_status, 2);
   EXPECT_EQ(limited.errors, "tzcheck: can't write the output: File too large\n");
+
+  // A reader that stops early, as head does, closes the pipe while the
+  // program is still writing: the same message and status, not SIGPIPE.
+  // The shell runs with SIGPIPE as a program normally starts, whatever
+  // this test's own setting.
+  const std::string pipeline =
+      "trap - PIPE; \"$0\" transitions --from 1 --to 9999 Europe/Berlin | head -c 10; "
+      "echo \" ${PIPESTATUS[0]}\"";
+  const program_result closed =
+      run_program("/bin/bash", {"-c", pipeline, TZCHECK_BINARY}, environment_for(german), standard_output_kind::pipe);
+  EXPECT_EQ(closed.output, "\"Europe/Be 2\n");
+  EXPECT_EQ(closed.errors, "tzcheck: can't write the output: Broken pipe\n");
 }
 
 // ---- every subcommand on values of every kind -----------------------------------------------

@@ -409,6 +409,48 @@ TEST(EnvironmentReading, IsThisGrammarsWithAHintForAZoneName) {
 
 // A long value is shown once, in the heading; each problem only in a window
 // around its bytes, with the carets under them.
+// A zone directory's names are anyone's: a cell a spreadsheet would run as
+// a formula gets an apostrophe first, then quotes as CSV needs them; the
+// JSON keeps every name as it is.
+TEST(FromAllCsv, WritesCellsASpreadsheetWouldRunAsText) {
+  struct row_case {
+    std::string name;
+    std::string cell;
+  };
+  const row_case cases[] = {
+      {"=cmd|' -C calc'!A0", "'=cmd|' -C calc'!A0"},
+      {"+SUM(1+1)", "'+SUM(1+1)"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(1)", "'@SUM(1)"},
+      {"=1,2", "\"'=1,2\""},
+      {"Europe/Berlin", "Europe/Berlin"},
+      {"a=1", "a=1"},
+      {"'=1", "'=1"},
+  };
+  tzcheck::all_zones_result result;
+  result.version = "=2025b";
+  result.range = {-5, 3};
+  for (const row_case& c : cases) result.rows.push_back({c.name, "", std::nullopt, std::nullopt, {}});
+  // A fixed zone exact in years -5 to 3: its years would read as a sum.
+  const timelib::zone fixed = timelib::parse_posix_zone("<-03>3").value;
+  result.rows.push_back({"Fixed", "", std::nullopt, timelib::rule_fit{fixed, "<-03>3", {{-5, 3}}, 9, {}}, {}});
+
+  std::istringstream lines(tzcheck::all_zones_csv(result));
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  for (const row_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, c.cell + ",,,none,,none,'=2025b\r");
+  }
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line, "Fixed,,,none,<-03>3,'-5-3,'=2025b\r");
+
+  tzcheck::json_writer json;
+  tzcheck::all_zones_json(result, json);
+  EXPECT_NE(json.text().find("\"=cmd|' -C calc'!A0\""), std::string::npos) << json.text();
+}
+
 TEST(ProblemsText, ShowsAWindowAroundEachProblemOfALongValue) {
   const std::string value = "CET-1CDT,3,-5,0,7200" + std::string(100000, 'Z') + "\x1b[2J";
   tzcheck::command_line line;

@@ -248,6 +248,37 @@ TEST(ParseZoneProblems, EachIsReportedAtTheBytesItConcerns) {
   }
 }
 
+// A message quotes at most the first bytes of the stretch it concerns, so a
+// long value is not written out again by every problem it brings; where
+// and how long the stretch is stays in the problem's offset and length.
+TEST(ParseZoneProblems, AMessageQuotesAtMostTheStartOfALongStretch) {
+  const std::string letters(100000, 'x');
+  const std::string digits(100000, '9');
+  const struct {
+    const char* label;
+    std::string value;
+    bool posix;
+  } cases[] = {
+      {"the rest after a long standard-time name", letters, false},
+      {"the rest after a long daylight-time name", "CET-1" + letters, false},
+      {"a long run of digits", "CET-1" + digits, false},
+      {"text after a POSIX rule", "CET-1CEST,M3.5.0,M10.5.0/3" + letters, true},
+      {"a long quoted POSIX name", "<" + letters + ">-1", true},
+      {"a long POSIX offset", "CET-" + digits, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const timelib::parsed_zone parsed = c.posix ? timelib::parse_posix_zone(c.value) : parse_zone(c.value);
+    ASSERT_FALSE(parsed.problems.empty());
+    bool cut = false;
+    for (const timelib::problem& p : parsed.problems) {
+      EXPECT_LT(p.message.size(), 400u) << p.message.substr(0, 400);
+      cut = cut || p.message.find("\"...") != std::string::npos;
+    }
+    EXPECT_TRUE(cut) << parsed.problems.front().message;
+  }
+}
+
 TEST(ParseZoneProblems, ADroppedRuleNamesTheRuleThatStays) {
   const timelib::zone before = parse_zone("AES-10ADT,10,1,0,7200,3,-1,0,10800,3600").value;
   const std::vector<timelib::problem> problems = parse_zone("CET-1CEST", before).problems;

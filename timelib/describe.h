@@ -5,6 +5,7 @@
 // library's own TZ grammar.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +19,17 @@ namespace timelib {
 // byte of outside input (a value, a name, a path) is shown this way, so
 // none can upset a terminal and each can be pointed at.
 std::string shown_bytes(std::string_view bytes);
+
+// The most bytes of a value a problem's message quotes. A message about a
+// stretch of the value (the rest of it after a name, a run of digits)
+// quotes its first bytes only, so a long value is not written out again in
+// every message that concerns it: a caller shows the value itself once.
+inline constexpr std::size_t quoted_excerpt_bytes = 48;
+
+// The bytes in double quotes as shown_bytes() shows them, cut after
+// quoted_excerpt_bytes with "..." after the closing quote:
+// "xxxxxxxx"... for a longer stretch of x.
+std::string quoted_excerpt(std::string_view bytes);
 
 // "January" .. "December" for 1 to 12; "Sunday" .. "Saturday" for 0 to 6.
 std::string_view month_name(std::int32_t month) noexcept;

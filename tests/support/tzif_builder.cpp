@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/tzif_builder.h"
 
+#include <chrono>
+
 namespace varnel_test {
 
 namespace {
@@ -62,6 +64,37 @@ std::string tzif_file(const tzif_contents& contents) {
   }
   out += '\n' + contents.footer + '\n';
   return out;
+}
+
+namespace {
+
+// Days since 1970-01-01 by std::chrono's calendar, not the library's.
+std::int64_t days_since_epoch(std::int64_t year, unsigned month, unsigned day) {
+  using namespace std::chrono;
+  const year_month_day date{std::chrono::year{static_cast<int>(year)}, std::chrono::month{month},
+                            std::chrono::day{day}};
+  return sys_days{date}.time_since_epoch().count();
+}
+
+}  // namespace
+
+std::int64_t yearly_rule_start(std::int64_t year) {
+  const auto day = static_cast<unsigned>(1 + year % 28);  // years are positive here
+  const std::int64_t local = days_since_epoch(year, 3, day) * 86400 + 3600 + year;
+  return local - 3600;  // standard time is +01
+}
+
+tzif_contents yearly_rule_zone(std::int64_t first_year, std::int64_t last_year) {
+  tzif_contents contents;
+  contents.types = {{3600, false, "CET"}, {7200, true, "CEST"}};
+  for (std::int64_t year = first_year; year <= last_year; ++year) {
+    contents.transitions.push_back(yearly_rule_start(year));
+    contents.transition_types.push_back(1);
+    contents.transitions.push_back(days_since_epoch(year, 10, 25) * 86400 + 3 * 3600 - 7200);
+    contents.transition_types.push_back(0);
+  }
+  contents.footer = "CET-1";
+  return contents;
 }
 
 }  // namespace varnel_test

@@ -34,4 +34,17 @@ struct tzif_contents {
 // 64-bit data and the footer.
 std::string tzif_file(const tzif_contents& contents);
 
+// A zone file in which no two years from first_year to last_year follow the
+// same rule: "CET" (+01) and "CEST" (+02), daylight time starting on
+// 1 March plus year % 28 days at 01:00 plus `year` seconds of standard time
+// (a start time of its own for each of the years 1 to 9999, 01:00:01 to
+// 03:46:39), ending on 25 October at 03:00 of daylight time; standard time
+// after, as the footer says ("CET-1"). A fitted rule can be exact in one
+// year at most, and in the last year at best.
+tzif_contents yearly_rule_zone(std::int64_t first_year, std::int64_t last_year);
+
+// The instant daylight time starts in `year` of yearly_rule_zone(), in
+// seconds since 1970-01-01 UTC.
+std::int64_t yearly_rule_start(std::int64_t year);
+
 }  // namespace varnel_test

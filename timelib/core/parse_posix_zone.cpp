@@ -20,10 +20,6 @@ namespace {
 using detail::posix_part;
 using detail::problem_report;
 
-std::string quoted(std::string_view bytes) {
-  return '"' + shown_bytes(bytes) + '"';
-}
-
 const char* part_name(posix_part part) {
   switch (part) {
     case posix_part::standard_name:
@@ -75,14 +71,14 @@ std::string range_of(posix_part part, std::int64_t high) {
 
 std::string where(const problem_report& report, std::string_view text) {
   if (report.offset >= text.size()) return "at the end";
-  return "at " + quoted(text.substr(report.offset, report.length == 0 ? 1 : report.length));
+  return "at " + quoted_excerpt(text.substr(report.offset, report.length == 0 ? 1 : report.length));
 }
 
 }  // namespace
 
 std::string detail::posix_problem_message(const problem_report& report, std::string_view text) {
   const auto part = static_cast<posix_part>(report.part);
-  const std::string bytes = quoted(text.substr(report.offset, report.length));
+  const std::string bytes = quoted_excerpt(text.substr(report.offset, report.length));
   switch (report.code) {
     case problem_code::posix_empty:
       return "an empty string names no zone";

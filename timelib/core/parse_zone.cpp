@@ -96,7 +96,7 @@ std::string kept_rule_words(const message_context& context) {
 }
 
 std::string rule_dropped_message(const problem_report& report, const message_context& context) {
-  const std::string at = quoted(context.text.substr(report.offset, report.length));
+  const std::string at = quoted_excerpt(context.text.substr(report.offset, report.length));
   const std::string kept = ", so the daylight dates stay " + kept_rule_words(context);
   const std::string field = field_name(field_of(report));
   switch (report.code) {
@@ -153,7 +153,7 @@ std::string time_too_small_message(const problem_report& report, const std::stri
 }
 
 std::string message_for(const problem_report& report, const message_context& context) {
-  const std::string bytes = quoted(context.text.substr(report.offset, report.length));
+  const std::string bytes = quoted_excerpt(context.text.substr(report.offset, report.length));
   switch (report.code) {
     case problem_code::text_after_zero_byte:
       return "a zero byte ends the value: the " + number(static_cast<std::int64_t>(report.length) - 1) +
@@ -166,7 +166,7 @@ std::string message_for(const problem_report& report, const message_context& con
       return "the standard-time name " + bytes +
              " holds bytes other than letters: the name is the first three bytes, whatever they are";
     case problem_code::standard_name_too_long:
-      return "letters follow the standard-time name " + quoted(context.text.substr(0, 3)) +
+      return "letters follow the standard-time name " + quoted_excerpt(context.text.substr(0, 3)) +
              " where its offset was expected: a name has exactly three bytes, so the offset is 0 and " + bytes +
              " starts the daylight-time name";
     case problem_code::offset_missing:
@@ -194,7 +194,7 @@ std::string message_for(const problem_report& report, const message_context& con
       return "the daylight-time name " + bytes +
              " holds bytes other than letters: the name is the up to three bytes after the offset, whatever they are";
     case problem_code::daylight_name_too_long:
-      return "letters follow the daylight-time name " + quoted(context.text.substr(report.offset - 3, 3)) +
+      return "letters follow the daylight-time name " + quoted_excerpt(context.text.substr(report.offset - 3, 3)) +
              ": a name has at most three bytes, so " + bytes + " is read where the rule should start";
     case problem_code::rule_field_missing:
     case problem_code::rule_field_out_of_range:
@@ -208,8 +208,9 @@ std::string message_for(const problem_report& report, const message_context& con
     case problem_code::sign_likely_east: {
       const std::string_view name = context.text.substr(0, 3);
       const std::string_view offset = context.text.substr(report.offset, report.length);
-      return "offsets count west of universal time: " + quoted(context.text.substr(0, report.offset + report.length)) +
-             " is " + west_in_words(report.value) + "; for " + west_in_words(-report.value) + " write " +
+      return "offsets count west of universal time: " +
+             quoted_excerpt(context.text.substr(0, report.offset + report.length)) + " is " +
+             west_in_words(report.value) + "; for " + west_in_words(-report.value) + " write " +
              quoted(std::string(name) + with_sign_turned(offset));
     }
     case problem_code::time_too_small:

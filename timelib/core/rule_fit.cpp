@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "timelib/civil.h"
@@ -222,6 +224,8 @@ struct year_sides {
 year_sides sides_of(const year_shape& shape, zone_kind grammar) {
   year_sides sides;
   if (shape.form != year_shape::kind::daylight) return sides;
+  sides.start.reserve(12);  // at most 12 sides of either grammar
+  sides.end.reserve(12);
   if (grammar == zone_kind::tz) {
     // The grammar decides a change on the standard-time scale and keeps it
     // within its day: daylight time starts at the start time less a
@@ -288,11 +292,13 @@ std::vector<rule_shape> rules_of_runs(const std::vector<year_shape>& shapes, con
       continue;
     }
     if (run && same_offsets(*run, shape)) {
-      year_sides kept = common;
-      keep_common(kept.start, sides[i].start);
-      keep_common(kept.end, sides[i].end);
-      if (shape.form == year_shape::kind::fixed || (!kept.start.empty() && !kept.end.empty())) {
-        common = std::move(kept);
+      const auto shares = [](const std::vector<side>& kept, const std::vector<side>& other) {
+        return std::any_of(kept.begin(), kept.end(), [&](const side& s) { return contains(other, s); });
+      };
+      if (shape.form == year_shape::kind::fixed ||
+          (shares(common.start, sides[i].start) && shares(common.end, sides[i].end))) {
+        keep_common(common.start, sides[i].start);
+        keep_common(common.end, sides[i].end);
         run = shape;
         continue;
       }
@@ -305,19 +311,101 @@ std::vector<rule_shape> rules_of_runs(const std::vector<year_shape>& shapes, con
   return rules;
 }
 
-// The years whose changes a rule names: no candidate can be exact in more.
-std::int64_t years_named(const rule_shape& rule, const std::vector<year_shape>& shapes,
-                         const std::vector<year_sides>& sides) {
-  std::int64_t named = 0;
-  for (std::size_t i = 0; i < shapes.size(); ++i) {
-    if (!same_offsets(shapes[i], rule.shape)) continue;
-    if (rule.shape.form == year_shape::kind::daylight &&
-        (!contains(sides[i].start, rule.start) || !contains(sides[i].end, rule.end))) {
-      continue;
-    }
-    ++named;
+// ---- the years each rule names --------------------------------------------------
+
+// A rule as the years' sides are looked up: its offsets and its two sides
+// (none for a year without daylight time).
+struct rule_key {
+  year_shape::kind form;
+  std::int32_t standard_offset;
+  std::int32_t daylight_offset;  // 0 without daylight time
+  side start;
+  side end;
+  bool operator==(const rule_key&) const = default;
+};
+
+rule_key key_of(const year_shape& shape, const side& start, const side& end) {
+  const bool daylight = shape.form == year_shape::kind::daylight;
+  return {shape.form, shape.standard.offset, daylight ? shape.daylight.offset : 0, daylight ? start : side{},
+          daylight ? end : side{}};
+}
+
+// Equal keys hash equal; unequal ones may collide, as a hash may.
+struct rule_key_hash {
+  static std::uint64_t bits(std::int32_t field) { return static_cast<std::uint32_t>(field); }
+  static std::uint64_t packed(const side& s) {
+    const std::uint64_t tz_day = bits(s.tz.day + 37 * (s.tz.week + 11 * s.tz.month));
+    const std::uint64_t posix_day =
+        bits(s.posix.day + 367 * (s.posix.week + 7 * (s.posix.month + 13 * static_cast<std::int32_t>(s.posix.form))));
+    return (bits(s.tz.time) << 32 ^ bits(s.posix.time)) ^ (tz_day << 20 ^ posix_day << 40);
   }
+  std::size_t operator()(const rule_key& key) const {
+    const auto mix = [](std::uint64_t hash, std::uint64_t value) {
+      hash = (hash ^ value) * 0x9e3779b97f4a7c15u;
+      return hash ^ hash >> 29;
+    };
+    std::uint64_t hash =
+        mix(bits(key.standard_offset) << 32 ^ bits(key.daylight_offset), static_cast<std::uint64_t>(key.form));
+    hash = mix(hash, packed(key.start));
+    return static_cast<std::size_t>(mix(hash, packed(key.end)));
+  }
+};
+
+// For each rule, the years whose changes it names, as runs from
+// first_year: no rule can be exact in any other year. Each year is looked
+// up by the sides that name it, so a span whose every year follows a rule
+// of its own costs no more than one of a single rule.
+std::vector<std::vector<year_range>> years_named(const std::vector<rule_shape>& rules,
+                                                 const std::vector<year_shape>& shapes,
+                                                 const std::vector<year_sides>& sides, std::int64_t first_year) {
+  // Rules of one key (runs of years apart, or names apart) name the same
+  // years: each key's years are found once.
+  std::unordered_map<rule_key, std::size_t, rule_key_hash> key_numbers;
+  std::vector<std::size_t> key_of_rule(rules.size());
+  // The keys of the rules, and the same keys without their end, as bits of
+  // their hashes: most of a year's sides name no rule, and a bit that is
+  // clear says so without a lookup.
+  constexpr std::size_t filter_bits = std::size_t{1} << 16;
+  std::vector<bool> keys_seen(filter_bits);
+  std::vector<bool> starts_seen(filter_bits);
+  const auto bit = [](const rule_key& key) { return rule_key_hash{}(key) & (filter_bits - 1); };
+  for (std::size_t r = 0; r < rules.size(); ++r) {
+    const rule_key key = key_of(rules[r].shape, rules[r].start, rules[r].end);
+    key_of_rule[r] = key_numbers.emplace(key, key_numbers.size()).first->second;
+    keys_seen[bit(key)] = true;
+    starts_seen[bit(key_of(rules[r].shape, rules[r].start, side{}))] = true;
+  }
+  std::vector<std::vector<year_range>> named_by_key(key_numbers.size());
+  const auto name = [&](const rule_key& key, std::int64_t year) {
+    if (!keys_seen[bit(key)]) return;
+    const auto found = key_numbers.find(key);
+    if (found == key_numbers.end()) return;
+    std::vector<year_range>& runs = named_by_key[found->second];
+    if (!runs.empty() && runs.back().last >= year - 1) {
+      runs.back().last = year;
+    } else {
+      runs.push_back({year, year});
+    }
+  };
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    const year_shape& shape = shapes[i];
+    const std::int64_t year = first_year + static_cast<std::int64_t>(i);
+    if (shape.form == year_shape::kind::fixed) name(key_of(shape, {}, {}), year);
+    if (shape.form != year_shape::kind::daylight) continue;
+    for (const side& start : sides[i].start) {
+      if (!starts_seen[bit(key_of(shape, start, side{}))]) continue;
+      for (const side& end : sides[i].end) name(key_of(shape, start, end), year);
+    }
+  }
+  std::vector<std::vector<year_range>> named(rules.size());
+  for (std::size_t r = 0; r < rules.size(); ++r) named[r] = named_by_key[key_of_rule[r]];
   return named;
+}
+
+std::int64_t years_in(const std::vector<year_range>& runs) {
+  std::int64_t years = 0;
+  for (const year_range& run : runs) years += run.last - run.first + 1;
+  return years;
 }
 
 bool all_letters(std::string_view name) {
@@ -465,13 +553,26 @@ bool reads_whole(const written_rule& written, zone_kind grammar) {
   return read.problems.empty();
 }
 
-struct candidate {
-  written_rule rule;
-  std::int64_t bound;  // the most years it can be exact in
-};
-
 std::int64_t last_exact_year(const std::vector<year_range>& exact) {
   return exact.empty() ? INT64_MIN : exact.back().last;
+}
+
+// The years of `named` in which `candidate` is exact. A year's agreement
+// depends on the instants on either side of its new years, so each run is
+// walked with a year more on either side (within the span) and only its
+// own years are kept.
+std::vector<year_range> exact_in(const zone& reference, const zone& candidate, const std::vector<year_range>& named,
+                                 std::int64_t first_year, std::int64_t last_year) {
+  std::vector<year_range> exact;
+  for (const year_range& run : named) {
+    const std::int64_t from = std::max(first_year, run.first - 1);
+    const std::int64_t to = std::min(last_year, run.last + 1);
+    for (const year_range& agreeing : years_in_agreement(reference, candidate, from, to)) {
+      const year_range kept{std::max(agreeing.first, run.first), std::min(agreeing.last, run.last)};
+      if (kept.first <= kept.last) exact.push_back(kept);
+    }
+  }
+  return exact;
 }
 
 }  // namespace
@@ -486,46 +587,65 @@ std::optional<rule_fit> fit_rules(const zone& reference, std::int64_t first_year
   if (first_year < -year_limit || last_year > year_limit) return std::nullopt;
   const std::int64_t span = last_year - first_year + 1;
 
-  std::vector<candidate> candidates;
-  const auto add = [&](std::optional<written_rule> written, std::int64_t bound) {
-    if (!written || !reads_whole(*written, grammar)) return;
-    for (const candidate& known : candidates) {
-      if (known.rule.text == written->text) return;
-    }
-    candidates.push_back({std::move(*written), bound});
+  std::unordered_set<std::string> texts;  // of the candidates checked, each checked once
+  const auto written = [&](std::optional<written_rule> rule) -> std::optional<written_rule> {
+    if (!rule || !reads_whole(*rule, grammar) || !texts.insert(rule->text).second) return std::nullopt;
+    return rule;
   };
-  add(own_text(reference, grammar), span);
-  // The zone's own text, exact in every year, can't be beaten.
-  if (!candidates.empty()) {
-    std::vector<year_range> exact = years_in_agreement(reference, candidates.front().rule.value, first_year, last_year);
-    if (exact.size() == 1 && exact.front() == year_range{first_year, last_year}) {
-      written_rule& own = candidates.front().rule;
-      return rule_fit{std::move(own.value), std::move(own.text), std::move(exact), span, std::move(own.names)};
+
+  std::optional<rule_fit> best;
+  bool best_over_named_years = false;  // else over the whole span
+  const auto consider = [&](written_rule& rule, std::vector<year_range> exact, bool over_named_years) {
+    const std::int64_t years = years_in(exact);
+    const bool better = !best || years > best->exact_years ||
+                        (years == best->exact_years && last_exact_year(exact) > last_exact_year(best->exact));
+    if (better) {
+      best = rule_fit{std::move(rule.value), std::move(rule.text), std::move(exact), years, std::move(rule.names)};
+      best_over_named_years = over_named_years;
     }
+  };
+  // The zone's own text first: exact in every year, it can't be beaten.
+  if (std::optional<written_rule> own = written(own_text(reference, grammar))) {
+    std::vector<year_range> exact = years_in_agreement(reference, own->value, first_year, last_year);
+    consider(*own, std::move(exact), false);
+    if (best->exact_years == span) return best;
   }
 
   const std::vector<year_shape> shapes = shapes_of(reference, first_year, last_year);
   std::vector<year_sides> sides;
   sides.reserve(shapes.size());
   for (const year_shape& shape : shapes) sides.push_back(sides_of(shape, grammar));
-  for (const rule_shape& rule : rules_of_runs(shapes, sides)) {
-    add(grammar == zone_kind::tz ? written_tz(rule) : written_posix(rule), years_named(rule, shapes, sides));
-  }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const candidate& a, const candidate& b) { return a.bound > b.bound; });
+  const std::vector<rule_shape> rules = rules_of_runs(shapes, sides);
+  const std::vector<std::vector<year_range>> named = years_named(rules, shapes, sides, first_year);
 
-  std::optional<rule_fit> best;
-  for (candidate& next : candidates) {
-    if (best && next.bound < best->exact_years) break;
-    std::vector<year_range> exact = years_in_agreement(reference, next.rule.value, first_year, last_year);
-    std::int64_t years = 0;
-    for (const year_range& run : exact) years += run.last - run.first + 1;
-    const bool better = !best || years > best->exact_years ||
-                        (years == best->exact_years && last_exact_year(exact) > last_exact_year(best->exact));
-    if (better) {
-      best = rule_fit{std::move(next.rule.value), std::move(next.rule.text), std::move(exact), years,
-                      std::move(next.rule.names)};
+  // Checked in the order of the most years named, then of the latest year
+  // named, so the search stops at the first rule that can neither be exact
+  // in more years than the best so far nor hold later in as many. A rule is
+  // written in the grammar only when it is checked: a span whose every year
+  // follows a rule of its own checks one or two of them, not thousands.
+  std::vector<std::size_t> order(rules.size());
+  for (std::size_t r = 0; r < rules.size(); ++r) order[r] = r;
+  std::vector<std::int64_t> bounds(rules.size());
+  for (std::size_t r = 0; r < rules.size(); ++r) bounds[r] = years_in(named[r]);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (bounds[a] != bounds[b]) return bounds[a] > bounds[b];
+    return last_exact_year(named[a]) > last_exact_year(named[b]);
+  });
+  for (const std::size_t r : order) {
+    if (best && (bounds[r] < best->exact_years ||
+                 (bounds[r] == best->exact_years && last_exact_year(named[r]) <= last_exact_year(best->exact)))) {
+      break;
     }
+    std::optional<written_rule> rule =
+        written(grammar == zone_kind::tz ? written_tz(rules[r]) : written_posix(rules[r]));
+    if (!rule) continue;
+    std::vector<year_range> exact = exact_in(reference, rule->value, named[r], first_year, last_year);
+    consider(*rule, std::move(exact), true);
+  }
+  // The years the winner is exact in, over the whole span.
+  if (best && best_over_named_years) {
+    best->exact = years_in_agreement(reference, best->value, first_year, last_year);
+    best->exact_years = years_in(best->exact);
   }
   return best;
 }

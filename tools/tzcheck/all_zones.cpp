@@ -4,6 +4,11 @@
 // each, and the years each is exact, every one checked against the zone
 // file transition by transition.
 
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+
 #include "timelib/describe.h"
 #include "tools/tzcheck/commands.h"
 #include "tools/tzcheck/json_parts.h"
@@ -36,8 +41,15 @@ std::string padded(std::string text, std::size_t width) {
 }
 
 // A CSV field (RFC 4180): in double quotes when it holds a comma, a quote
-// or a line end, a quote inside written twice.
-std::string csv_field(const std::string& text) {
+// or a line end, a quote inside written twice. A spreadsheet takes a cell
+// that starts with = + - @, a tab or a carriage return for a formula and
+// runs it, and a zone directory's names are anyone's; such a cell gets an
+// apostrophe first, which makes it text ("=1+1" as "'=1+1", "-5-3" as
+// "'-5-3"), as the common advice on formulas in CSV files has it.
+std::string csv_field(std::string text) {
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
+    text.insert(0, 1, '\'');
+  }
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string quoted_text = "\"";
   for (const char c : text) quoted_text += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -55,6 +67,9 @@ all_zones_result compute_all_zones(const command_line& line, const platform& sys
   result.version = std::move(listing.version);
   result.problems = std::move(listing.problems);
   const std::size_t total = listing.entries.size();
+  // A link and its target read the same file: the fits of the first read
+  // serve the others, when the zone read is the same.
+  std::map<std::string, std::pair<timelib::zone, std::size_t>> fitted_files;  // file -> zone, row
   for (std::size_t i = 0; i < total; ++i) {
     timelib::zone_entry& entry = listing.entries[i];
     shown.step(i, total, entry.name);
@@ -66,11 +81,17 @@ all_zones_result compute_all_zones(const command_line& line, const platform& sys
     for (timelib::problem& problem : loaded.problems) {
       if (!counts_in_file(problem.code) && problem.offset > 0) --problem.offset;
     }
-    if (loaded.value) {
+    const std::string file = row.link_to.empty() ? row.name : row.link_to;
+    const auto fitted = fitted_files.find(file);
+    if (loaded.value && fitted != fitted_files.end() && fitted->second.first == *loaded.value) {
+      row.tz = result.rows[fitted->second.second].tz;
+      row.posix = result.rows[fitted->second.second].posix;
+    } else if (loaded.value) {
       // fit_rules() gives only texts its parsers read back without a
       // problem, so each value reads whole here as this grammar.
       row.tz = timelib::fit_rules(*loaded.value, result.range.first, result.range.last, timelib::zone_kind::tz);
       row.posix = timelib::fit_rules(*loaded.value, result.range.first, result.range.last, timelib::zone_kind::posix);
+      fitted_files.insert_or_assign(file, std::pair{*loaded.value, result.rows.size()});
     }
     row.problems = std::move(loaded.problems);
     result.rows.push_back(std::move(row));
@@ -111,9 +132,9 @@ std::string all_zones_csv(const all_zones_result& result) {
   for (const zone_row& row : result.rows) {
     const auto shown = [](const std::string& bytes) { return csv_field(timelib::shown_bytes(bytes)); };
     text += shown(row.name) + "," + shown(row.link_to) + "," +
-            (row.tz && row.tz->exact_years > 0 ? shown(row.tz->text) : "") + "," + compact_years(row.tz) + "," +
-            (row.posix && row.posix->exact_years > 0 ? shown(row.posix->text) : "") + "," + compact_years(row.posix) +
-            "," + shown(result.version) + "\r\n";
+            (row.tz && row.tz->exact_years > 0 ? shown(row.tz->text) : "") + "," + csv_field(compact_years(row.tz)) +
+            "," + (row.posix && row.posix->exact_years > 0 ? shown(row.posix->text) : "") + "," +
+            csv_field(compact_years(row.posix)) + "," + shown(result.version) + "\r\n";
   }
   return text;
 }

@@ -35,6 +35,10 @@ int main(int argc, char** argv) {
   // A file-size limit is a write that fails (EFBIG), like a full disk, not
   // a signal that ends the program before it can say so.
   std::signal(SIGXFSZ, SIG_IGN);
+  // So is a pipe whose reader has gone (EPIPE), as when `head` has read
+  // what it wanted: the man page promises status 2 and a message for every
+  // output that can't be written, and scripts tell it from a crash.
+  std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> arguments(argv, argv + argc);
   const tzcheck::run_result result = tzcheck::run(arguments, tzcheck::system_platform());
   if (!write_all(STDOUT_FILENO, result.output)) {
