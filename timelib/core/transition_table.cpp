@@ -31,7 +31,13 @@ bool in_footer(const transition_table& table, std::int64_t instant) {
   return table.has_footer && instant > table.footer_after;
 }
 
-// The instant from which the footer holds.
+// Whether the footer holds at some instant: not after a last transition at
+// the greatest instant, which leaves none after it.
+bool footer_holds(const transition_table& table) {
+  return table.has_footer && (table.footer_everywhere || table.footer_after < int64_max);
+}
+
+// The instant from which the footer holds, where footer_holds().
 std::int64_t footer_start(const transition_table& table) {
   return table.footer_everywhere ? int64_min : table.footer_after + 1;
 }
@@ -79,15 +85,15 @@ void for_each_piece(const transition_table& table, std::int64_t low, std::int64_
     for (;;) {
       const std::int64_t start = table.starts[holding];
       if (start > high) return;
-      const std::int64_t end = holding < last     ? table.starts[holding + 1]
-                               : table.has_footer ? footer_start(table)
-                                                  : int64_max;
+      const std::int64_t end = holding < last        ? table.starts[holding + 1]
+                               : footer_holds(table) ? footer_start(table)
+                                                     : int64_max;
       visit(piece{start, end, table.periods[holding].offset});
       if (holding == last) break;
       ++holding;
     }
   }
-  if (!table.has_footer) return;
+  if (!footer_holds(table)) return;
   std::int64_t at = std::max(low, footer_start(table));
   for (int steps = 0; at <= high && steps < 16; ++steps) {
     const std::int64_t offset = footer_local_time_general(table, at).offset.count();
@@ -427,7 +433,7 @@ bool table_next_transition(const transition_table& table, std::int64_t instant, 
       at = table.starts[passed + 1];
       return true;
     }
-    if (!table.has_footer) return false;
+    if (!footer_holds(table)) return false;
     const std::int64_t junction = footer_start(table);
     if (changes_at(table, junction)) {
       at = junction;
