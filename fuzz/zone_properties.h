@@ -132,9 +132,14 @@ inline void check_at_any_instant(const timelib::zone& zone, std::int64_t t) {
   const timelib::local_time_info local = zone.to_local(instant_at(t));
   const std::int64_t reading = local.time.time_since_epoch().count();
   const std::int64_t offset = local.offset.count();
-  require(offset >= -3 * 86400 && offset <= 3 * 86400, "an offset within a few days");
+  // This library's grammar takes any 32-bit shift; the others keep offsets within a day or so.
+  require(zone.kind() == timelib::zone_kind::tz || (offset >= -3 * 86400 && offset <= 3 * 86400),
+          "an offset within a few days");
   const bool stopped = reading == least || reading == greatest;
-  require(stopped ? (reading == least) == (offset < 0) : reading - offset == t,
+  // Stopped at an end: the offset leads there and reaches it from t.
+  const bool reaches_least = reading == least && offset <= 0 && t <= least - offset;
+  const bool reaches_greatest = reading == greatest && offset >= 0 && t >= greatest - offset;
+  require(reaches_least || reaches_greatest || (!stopped && reading - offset == t),
           "the reading is the instant plus the offset, or the end of the range it passes");
   const timelib::local_lookup found = zone.lookup(local.time);
   require(count(found.earlier) <= count(found.later), "lookup gives its instants in order");

@@ -92,6 +92,9 @@ std::vector<zone_source> every_source() {
   varnel_test::tzif_contents leaps = file_with_transitions({least, 0, greatest}, {1, 2, 1});
   leaps.leaps = {{78796800, 1}, {greatest - 10, 2}};
   sources.push_back({"zone file, transitions and a leap second at both ends", from_file(leaps)});
+  // Leap seconds alone, as a file of universal time counted with them has.
+  sources.push_back({"zone file of leap seconds alone",
+                     from_file({{{0, false, "UTC"}}, {}, {}, {{78796800, 1}, {94694401, 2}}, "UTC0"})});
   varnel_test::tzif_contents no_footer = file_with_transitions({least, greatest}, {2, 1});
   no_footer.footer.clear();
   sources.push_back({"zone file without footer, transitions at both ends", from_file(no_footer)});

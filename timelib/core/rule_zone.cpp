@@ -463,7 +463,9 @@ bool rule_next_transition(const rule_zone& zone, std::int64_t instant, std::int6
   const std::int64_t standard = saturating_add(instant, zone.standard_offset);
   if (standard >= search_limit || standard <= -search_limit) return false;
   std::int64_t found = 0;
-  if (!next_flip(zone, standard, found)) return false;
+  // A change past the limit is none, as from an instant there: then the
+  // search back from just after it finds it exactly when this one does.
+  if (!next_flip(zone, standard, found) || found >= search_limit) return false;
   at = found - zone.standard_offset;
   return true;
 }
@@ -473,7 +475,7 @@ bool rule_previous_transition(const rule_zone& zone, std::int64_t instant, std::
   const std::int64_t standard = saturating_add(instant, zone.standard_offset);
   if (standard >= search_limit || standard <= -search_limit) return false;
   std::int64_t found = 0;
-  if (!previous_flip(zone, standard, found)) return false;
+  if (!previous_flip(zone, standard, found) || found <= -search_limit) return false;
   at = found - zone.standard_offset;
   return true;
 }

@@ -71,8 +71,12 @@ bool changes_at(const transition_table& table, std::int64_t instant) {
 // A stretch of instants with one offset.
 struct piece {
   std::int64_t start;
-  std::int64_t end;  // exclusive
+  std::int64_t end;  // exclusive, unless through_greatest
   std::int64_t offset;
+  // Nothing ends the stretch: it holds the greatest instant too, which an
+  // exclusive end could not take in.
+  bool through_greatest;
+  bool holds(std::int64_t instant) const { return instant >= start && (instant < end || through_greatest); }
 };
 
 // Calls `visit` with each piece that overlaps [low, high], in time order.
@@ -85,10 +89,11 @@ void for_each_piece(const transition_table& table, std::int64_t low, std::int64_
     for (;;) {
       const std::int64_t start = table.starts[holding];
       if (start > high) return;
+      const bool through_greatest = holding == last && !footer_holds(table);
       const std::int64_t end = holding < last        ? table.starts[holding + 1]
                                : footer_holds(table) ? footer_start(table)
                                                      : int64_max;
-      visit(piece{start, end, table.periods[holding].offset});
+      visit(piece{start, end, table.periods[holding].offset, through_greatest});
       if (holding == last) break;
       ++holding;
     }
@@ -98,19 +103,27 @@ void for_each_piece(const transition_table& table, std::int64_t low, std::int64_
   for (int steps = 0; at <= high && steps < 16; ++steps) {
     const std::int64_t offset = footer_local_time_general(table, at).offset.count();
     const std::int32_t correction = correction_at(table, at);
+    // Without a change ahead, or with one past the range (saturated to the
+    // greatest instant), the stretch holds the greatest instant too; a leap
+    // second at or before that ends it there.
     std::int64_t end = int64_max;
+    bool through_greatest = true;
     std::int64_t change = 0;
     if (rule_next_transition(table.footer, saturating_sub(at, correction), change)) {
       end = saturating_add(change, correction);
+      through_greatest = end == int64_max;
     }
     if (table.leaps_after_footer) {
       const auto leap =
           std::upper_bound(table.leaps.begin(), table.leaps.end(), at,
                            [](std::int64_t value, const leap_record& record) { return value < record.at; });
-      if (leap != table.leaps.end()) end = std::min(end, leap->at);
+      if (leap != table.leaps.end() && leap->at <= end) {
+        end = leap->at;
+        through_greatest = false;
+      }
     }
-    visit(piece{at, end, offset});
-    if (end == int64_max) return;
+    visit(piece{at, end, offset, through_greatest});
+    if (through_greatest) return;
     at = end;
   }
 }
@@ -382,7 +395,7 @@ rule_lookup table_lookup_general(const transition_table& table, std::int64_t loc
   piece before{};
   for_each_piece(table, low, high, [&](const piece& current) {
     const std::int64_t instant = saturating_sub(local, current.offset);
-    if (instant >= current.start && instant < current.end) {
+    if (current.holds(instant)) {
       if (shown_by == 0) earliest = instant;
       latest = instant;
       ++shown_by;
