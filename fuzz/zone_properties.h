@@ -124,9 +124,12 @@ inline std::string date_time_by_oracle(std::int64_t seconds) {
 // What holds at any instant, the ends of the range too: the reading is the
 // instant plus the offset unless it stopped at an end; lookup() gives its
 // instants in order, the instant among them where the reading did not
-// stop, and to_sys() its choice of them; the transitions either side are
+// stop (between them, for a reading a zone file shows more than twice),
+// and to_sys() its choice of them; the transitions either side are
 // checked as everywhere; the dates are the independent calendar's.
-inline void check_at_any_instant(const timelib::zone& zone, std::int64_t t) {
+// `transitions`: whether to check them too (tzif_fuzz leaves them out for
+// files with leap seconds, as its own checks do).
+inline void check_at_any_instant(const timelib::zone& zone, std::int64_t t, bool transitions = true) {
   constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
   constexpr std::int64_t greatest = std::numeric_limits<std::int64_t>::max();
   const timelib::local_time_info local = zone.to_local(instant_at(t));
@@ -143,7 +146,9 @@ inline void check_at_any_instant(const timelib::zone& zone, std::int64_t t) {
           "the reading is the instant plus the offset, or the end of the range it passes");
   const timelib::local_lookup found = zone.lookup(local.time);
   require(count(found.earlier) <= count(found.later), "lookup gives its instants in order");
-  require(stopped || count(found.earlier) == t || count(found.later) == t,
+  // A zone file's transitions close together may show a reading three
+  // times: lookup gives the first and the last of them.
+  require(stopped || (count(found.earlier) <= t && t <= count(found.later)),
           "lookup of an instant's local time holds it");
   const auto as_reading = std::chrono::local_seconds{std::chrono::seconds{t}};
   const timelib::local_lookup read = zone.lookup(as_reading);
@@ -151,13 +156,13 @@ inline void check_at_any_instant(const timelib::zone& zone, std::int64_t t) {
   require(zone.to_sys(as_reading, timelib::choose::earliest) == read.earlier &&
               zone.to_sys(as_reading, timelib::choose::latest) == read.later,
           "to_sys takes lookup's instants");
-  check_transitions(zone, t);
+  if (transitions) check_transitions(zone, t);
   require(timelib::date_time_text(t) == date_time_by_oracle(t), "the date text of an instant");
   require(timelib::date_time_text(reading) == date_time_by_oracle(reading), "the date text of a reading");
 }
 
-inline void check_extremes(const timelib::zone& zone) {
-  for (const std::int64_t t : extreme_instants) check_at_any_instant(zone, t);
+inline void check_extremes(const timelib::zone& zone, bool transitions = true) {
+  for (const std::int64_t t : extreme_instants) check_at_any_instant(zone, t, transitions);
 }
 
 inline bool agrees_throughout(const timelib::zone& zone, const timelib::zone& other, std::int64_t first_year,

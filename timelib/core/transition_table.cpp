@@ -369,10 +369,12 @@ local_time_info footer_local_time_general(const transition_table& table, std::in
   const std::int32_t correction = correction_at(table, instant);
   const rule_reading reading = rule_to_local(table.footer, saturating_sub(instant, correction));
   const bool daylight = is_daylight(reading.state);
-  return {std::chrono::local_seconds{std::chrono::seconds{reading.local}},
+  // The instant moved by the whole offset once: the rule's reading of the
+  // instant less the correction may have stopped at an end of the range.
+  const std::int64_t offset = reading.offset - correction;
+  return {std::chrono::local_seconds{std::chrono::seconds{saturating_add(instant, offset)}},
           reading.state == daylight_state::none && table.has_daylight_time ? daylight_state::standard : reading.state,
-          std::chrono::seconds{reading.offset - correction},
-          daylight ? table.footer.daylight_name : table.footer.standard_name};
+          std::chrono::seconds{offset}, daylight ? table.footer.daylight_name : table.footer.standard_name};
 }
 
 rule_lookup table_lookup_general(const transition_table& table, std::int64_t local) noexcept {
