@@ -11,7 +11,12 @@
 //     its changes either way, with the local times on both sides;
 //   - the zone value's texts in both grammars;
 //   - a date and time of day for every count of seconds, within their
-//     ranges, that the calendar turns back into the same count.
+//     ranges, the same as an independent calendar's, that the one calendar
+//     turns back into the same count;
+//   - all of the above at the ends of the 64-bit range too;
+//   - a zone object filled with the value's bytes, over and over, and the
+//     mark a parse function leaves: every function refuses it with
+//     timelib_not_a_zone, writing nothing, or answers within its ranges.
 //
 // Input: a byte whose low bit chooses POSIX and whose next three bits give
 // the room for problems (0 to 7), two bytes giving the value's length, the
@@ -26,7 +31,10 @@
 #include <string_view>
 
 #include "fuzz/byte_reader.h"
+#include "fuzz/civil_calendar.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/zone_properties.h"
+#include "timelib/c/stored_zone.h"
 #include "timelib/core/civil.h"
 #include "timelib/timelib_c.h"
 #include "timelib/zone.h"
@@ -90,18 +98,16 @@ void check_split_time(std::int64_t t) {
   namespace civil = timelib::civil;
   timelib_civil_time time;
   require(timelib_split_time(t, &time) == timelib_ok, "split_time succeeds");
-  require(time.month >= 1 && time.month <= 12 && time.day >= 1 && time.day <= 31, "a date in its ranges");
-  require(time.hour >= 0 && time.hour <= 23 && time.minute >= 0 && time.minute <= 59 && time.second >= 0 &&
-              time.second <= 59,
-          "a time of day in its ranges");
-  require(time.weekday >= 0 && time.weekday <= 6 && time.day_of_year >= 0 && time.day_of_year <= 365,
-          "a weekday and a day of the year in their ranges");
-  if (t > -(std::int64_t{1} << 62) && t < (std::int64_t{1} << 62)) {
-    const std::int64_t days = civil::days_from_civil(time.year, time.month, time.day);
-    require(days * civil::seconds_per_day + time.hour * 3600 + time.minute * 60 + time.second == t,
-            "the date and time of day give the count back");
-    require(civil::weekday_from_days(days) == time.weekday, "the weekday of that date");
-  }
+  const varnel_fuzz::civil_time expected = varnel_fuzz::civil_from_any_seconds(t);
+  require(time.year == expected.year && time.month == expected.month && time.day == expected.day,
+          "the date of the independent calendar");
+  require(time.hour == expected.hour && time.minute == expected.minute && time.second == expected.second,
+          "the time of day of the independent calendar");
+  require(time.weekday == expected.weekday && time.day_of_year == expected.day_of_year,
+          "the weekday and the day of the year of the independent calendar");
+  require(civil::seconds_from_civil(time.year, time.month, time.day,
+                                    time.hour * 3600 + time.minute * 60 + time.second) == t,
+          "the date and time of day give the count back");
 }
 
 void check_instant(const timelib_zone& zone, const timelib::zone& value, std::int64_t t) {
@@ -132,6 +138,76 @@ void check_instant(const timelib_zone& zone, const timelib::zone& value, std::in
   }
 }
 
+// Nothing of a refused call's answer is written.
+template <typename Record>
+void fill(Record& record) {
+  std::memset(&record, 0x5a, sizeof record);
+}
+template <typename Record>
+bool untouched(const Record& record) {
+  Record fill_pattern;
+  fill(fill_pattern);
+  return std::memcmp(&record, &fill_pattern, sizeof record) == 0;
+}
+
+bool local_in_range(const timelib_local_time& local) {
+  return local.state >= timelib_no_daylight_time && local.state <= timelib_daylight_time &&
+         std::memchr(local.name, '\0', sizeof local.name) != nullptr;
+}
+
+// A zone object of any bytes that carries the mark: refused, with nothing
+// written, or answered within the ranges, by every function alike.
+void check_any_object(const timelib_zone& zone, std::int64_t t) {
+  timelib_local_time local;
+  fill(local);
+  const timelib_status status = timelib_to_local(&zone, t, &local);
+  require(status == timelib_ok || status == timelib_not_a_zone, "a zone object is taken or refused");
+  const bool taken = status == timelib_ok;
+  require(taken ? local_in_range(local) : untouched(local), "to_local answers within its ranges or writes nothing");
+  for (const int which : {timelib_earliest, timelib_latest}) {
+    timelib_instant instant;
+    fill(instant);
+    require(timelib_to_sys(&zone, t, which, &instant) == status, "to_sys takes or refuses the object alike");
+    require(taken ? instant.kind >= timelib_local_unique && instant.kind <= timelib_local_repeated : untouched(instant),
+            "to_sys answers within its ranges or writes nothing");
+  }
+  for (const bool next : {true, false}) {
+    timelib_transition change;
+    fill(change);
+    const timelib_status found =
+        next ? timelib_next_transition(&zone, t, &change) : timelib_previous_transition(&zone, t, &change);
+    require(taken ? found == timelib_ok || found == timelib_no_transition : found == timelib_not_a_zone,
+            "a transition is found, or none, or the object refused alike");
+    require(found != timelib_ok || (local_in_range(change.before) && local_in_range(change.after)),
+            "a transition's local times are within their ranges");
+    require(found != timelib_not_a_zone || untouched(change), "a refused object gets no transition written");
+  }
+  for (const int form : {timelib_tz_text, timelib_tz_text_names_cut, timelib_posix_text}) {
+    char text[TIMELIB_TEXT_CAPACITY];
+    std::size_t length = 0;
+    const timelib_status written = timelib_zone_text(&zone, form, text, sizeof text, &length);
+    require(taken ? written == timelib_ok || written == timelib_no_text : written == timelib_not_a_zone,
+            "a text is written, or none, or the object refused alike");
+    require(written != timelib_ok || std::strlen(text) == length, "a text of the length given");
+  }
+}
+
+void check_any_bytes(const std::string& bytes, const timelib_zone& parsed, std::int64_t t) {
+  timelib_zone zone;
+  for (std::size_t i = 0; i < sizeof zone.opaque.bytes; ++i) {
+    zone.opaque.bytes[i] = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[i % bytes.size()]);
+  }
+  std::memcpy(zone.opaque.bytes + timelib::c_interface::mark_offset, &timelib::c_interface::filled_mark,
+              sizeof timelib::c_interface::filled_mark);
+  check_any_object(zone, t);
+  // The parsed zone with one byte before the mark changed, both chosen by
+  // the instant: mostly rules some reader could store, or out of range.
+  const auto chosen = static_cast<std::uint64_t>(t);
+  timelib_zone changed = parsed;
+  changed.opaque.bytes[chosen % timelib::c_interface::mark_offset] = static_cast<unsigned char>(chosen >> 32);
+  check_any_object(changed, t);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -159,10 +235,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_text(zone, timelib_tz_text_names_cut, parsed.value.tz_text(timelib::name_fit::cut));
   check_text(zone, timelib_posix_text, parsed.value.posix_text());
 
+  std::int64_t first = 0;
   for (int i = 0; i < max_instants && !varnel_fuzz::exhausted(reader); ++i) {
     const std::int64_t t = take_i64(reader);
+    if (i == 0) first = t;
     check_instant(zone, parsed.value, t);
     check_split_time(t);
   }
+  for (const std::int64_t t : varnel_fuzz::extreme_instants) {
+    check_instant(zone, parsed.value, t);
+    check_split_time(t);
+  }
+  check_any_bytes(value, zone, first);
   return 0;
 }

@@ -101,6 +101,29 @@ static_assert(civil_from_seconds(0).weekday == 4);
 static_assert(civil_from_seconds(951782400).month == 2 && civil_from_seconds(951782400).day == 29);
 static_assert(civil_from_seconds(-1).year == 1969 && civil_from_seconds(-1).second == 59);
 
+// The reading of any 64-bit count of seconds. 400 years are 146097 days,
+// a whole number of weeks, and the calendar repeats after them: whole eras
+// taken off first leave a day in 1970 to 2369, which the count above reads,
+// and give back 400 years each. Every step stays inside 64 bits: the time of
+// day is the remainder itself, and the eras' days are no more than the days.
+constexpr civil_time civil_from_any_seconds(std::int64_t seconds) {
+  const std::int64_t remainder = seconds % seconds_per_day;
+  const std::int64_t in_day = remainder < 0 ? remainder + seconds_per_day : remainder;
+  const std::int64_t days = floor_div(seconds, seconds_per_day);
+  const std::int64_t eras = floor_div(days, 146097);
+  civil_time c = civil_from_seconds((days - eras * 146097) * seconds_per_day + in_day);
+  c.year += eras * 400;
+  return c;
+}
+
+static_assert(civil_from_any_seconds(INT64_MIN).year == -292277022657 && civil_from_any_seconds(INT64_MIN).month == 1 &&
+              civil_from_any_seconds(INT64_MIN).day == 27 && civil_from_any_seconds(INT64_MIN).hour == 8 &&
+              civil_from_any_seconds(INT64_MIN).minute == 29 && civil_from_any_seconds(INT64_MIN).second == 52);
+static_assert(civil_from_any_seconds(INT64_MAX).year == 292277026596 && civil_from_any_seconds(INT64_MAX).month == 12 &&
+              civil_from_any_seconds(INT64_MAX).day == 4 && civil_from_any_seconds(INT64_MAX).hour == 15 &&
+              civil_from_any_seconds(INT64_MAX).minute == 30 && civil_from_any_seconds(INT64_MAX).second == 7);
+static_assert(civil_from_any_seconds(-1).year == 1969 && civil_from_any_seconds(-1).day_of_year == 364);
+
 // The record shows exactly the reading `seconds` after 1970 (tm_isdst aside).
 inline bool shows(const timelib::tm& value, std::int64_t seconds) {
   const civil_time c = civil_from_seconds(seconds);

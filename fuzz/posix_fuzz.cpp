@@ -12,7 +12,9 @@
 //     through parse_zone() to a zone that agrees at every instant of 1960 to
 //     2040 and of a century the input chooses (the cut one in local time);
 //   - lookup() finds each instant tried, and the transitions either side of
-//     it are found again from each other.
+//     it are found again from each other; at the ends of the 64-bit range
+//     every conversion answers and holds together as far as the range lets
+//     it.
 //
 // Input: two bytes giving the text's length, the text, then instants as
 // 32-bit numbers, each used as it is, in minutes (some 4000 years either
@@ -79,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       varnel_fuzz::check_transitions(zone, instant);
     }
   }
+  varnel_fuzz::check_extremes(zone);
   varnel_fuzz::check_text_round_trips(zone, 1960, 2040);
   const std::int64_t first_year = varnel_fuzz::century_from(window);
   varnel_fuzz::check_text_round_trips(zone, first_year, first_year + 99);

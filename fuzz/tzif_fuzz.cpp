@@ -23,6 +23,11 @@
 //     transition, which lies after it, and the transition at or before it is
 //     the one before; and lookup() of the local time finds the instant;
 //   - a walk of a few transitions from the last one reaches into the footer;
+//   - at every instant asked, the ends of the range among them, the reading
+//     is the instant plus the offset as far as the range holds it, lookup()
+//     and to_sys() answer in order, the transitions either side hold
+//     together (without leap records), and the date texts are those of an
+//     independent calendar;
 //   - the zone has POSIX rules exactly when the footer reads whole, and then
 //     writes them back with posix_text() as text that reads back, whole, to
 //     the same rules; without leap records the zone shows, past the last
@@ -332,7 +337,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_against_plain_reading(view, plain[i], local);
     if (view.leap_count == 0 && instant < max_instant) check_steady_until_next_transition(parsed.value, instant);
     check_lookup(parsed.value, instant);
+    varnel_fuzz::check_at_any_instant(parsed.value, instant, view.leap_count == 0);
   }
+  if (taken) varnel_fuzz::check_extremes(parsed.value, view.leap_count == 0);
   if (taken) {
     walk_changes(view, parsed.value);
     check_footer(view, parsed.value, instants, plain);

@@ -8,6 +8,9 @@
 //   - the transition after t lies after it, and the one at or before that
 //     transition is that transition; likewise the other way round, and
 //     daylight time differs on the two sides of each;
+//   - at the ends of the 64-bit range every conversion answers and holds
+//     together as far as the range lets it, and the date texts are those
+//     of an independent calendar;
 //   - tzset() with the same value, from the library's state at load, makes
 //     localtime() agree with to_local() at every 32-bit instant tried;
 //   - tz_text() reads back to an equal zone, and posix_text() to a zone that
@@ -101,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   timelib::fill_environment_table(nullptr);
 
+  varnel_fuzz::check_extremes(zone);
   varnel_fuzz::check_text_round_trips(zone, 1960, 2040);
   const std::int64_t first_year = varnel_fuzz::century_from(window);
   varnel_fuzz::check_text_round_trips(zone, first_year, first_year + 99);

@@ -14,17 +14,26 @@
 //     zone read from other text, to one that agrees at every instant of the
 //     years asked, names and all; tz_text(name_fit::cut) to one that agrees
 //     in local time; posix_text() through parse_posix_zone(), whole, to an
-//     equal zone, one that agrees, or, for a zone file, its footer's rules.
+//     equal zone, one that agrees, or, for a zone file, its footer's rules;
+//   - at the ends of the 64-bit range and their neighbours, every conversion
+//     answers, its reading being the instant plus the offset as far as the
+//     range holds it, and the date text of each instant and reading is the
+//     one of an independent calendar.
 #pragma once
 
 #include <chrono>
+#include <cinttypes>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "fuzz/civil_calendar.h"
 #include "fuzz/fuzz_check.h"
+#include "timelib/describe.h"
 #include "timelib/zone.h"
 
 namespace varnel_fuzz {
@@ -79,9 +88,81 @@ inline void check_transitions(const timelib::zone& zone, std::int64_t t) {
   }
   if (const auto previous = zone.previous_transition(instant_at(t))) {
     require(count(previous->at) <= t, "the previous transition lies at or before the instant");
+    require(count(previous->at) > std::numeric_limits<std::int64_t>::min(),
+            "no transition lies at the least instant, which has no second before it");
     const auto forward = zone.next_transition(previous->at - std::chrono::seconds{1});
     require(forward.has_value() && forward->at == previous->at, "the next transition after it is itself");
   }
+}
+
+// The ends of the 64-bit range, their neighbours, and the search limit of
+// the rules (2^61 seconds) either side.
+inline constexpr std::int64_t extreme_instants[] = {
+    std::numeric_limits<std::int64_t>::min(),
+    std::numeric_limits<std::int64_t>::min() + 1,
+    std::numeric_limits<std::int64_t>::min() + 2,
+    std::numeric_limits<std::int64_t>::min() + 86400,
+    -(std::int64_t{1} << 61) - 1,
+    -(std::int64_t{1} << 61),
+    std::int64_t{1} << 61,
+    (std::int64_t{1} << 61) + 1,
+    std::numeric_limits<std::int64_t>::max() - 86400,
+    std::numeric_limits<std::int64_t>::max() - 2,
+    std::numeric_limits<std::int64_t>::max() - 1,
+    std::numeric_limits<std::int64_t>::max(),
+};
+
+// The date and time of day of a count, by the independent calendar.
+inline std::string date_time_by_oracle(std::int64_t seconds) {
+  const civil_time c = civil_from_any_seconds(seconds);
+  char text[80];
+  std::snprintf(text, sizeof text, "%04" PRId64 "-%02" PRId64 "-%02" PRId64 " %02" PRId64 ":%02" PRId64 ":%02" PRId64,
+                c.year, c.month, c.day, c.hour, c.minute, c.second);
+  return text;
+}
+
+// What holds at any instant, the ends of the range too: the reading is the
+// instant plus the offset unless it stopped at an end; lookup() gives its
+// instants in order, the instant among them where the reading did not
+// stop (between them, for a reading a zone file shows more than twice),
+// and to_sys() its choice of them; the transitions either side are
+// checked as everywhere; the dates are the independent calendar's.
+// `transitions`: whether to check them too (tzif_fuzz leaves them out for
+// files with leap seconds, as its own checks do).
+inline void check_at_any_instant(const timelib::zone& zone, std::int64_t t, bool transitions = true) {
+  constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t greatest = std::numeric_limits<std::int64_t>::max();
+  const timelib::local_time_info local = zone.to_local(instant_at(t));
+  const std::int64_t reading = local.time.time_since_epoch().count();
+  const std::int64_t offset = local.offset.count();
+  // This library's grammar takes any 32-bit shift; the others keep offsets within a day or so.
+  require(zone.kind() == timelib::zone_kind::tz || (offset >= -3 * 86400 && offset <= 3 * 86400),
+          "an offset within a few days");
+  const bool stopped = reading == least || reading == greatest;
+  // Stopped at an end: the offset leads there and reaches it from t.
+  const bool reaches_least = reading == least && offset <= 0 && t <= least - offset;
+  const bool reaches_greatest = reading == greatest && offset >= 0 && t >= greatest - offset;
+  require(reaches_least || reaches_greatest || (!stopped && reading - offset == t),
+          "the reading is the instant plus the offset, or the end of the range it passes");
+  const timelib::local_lookup found = zone.lookup(local.time);
+  require(count(found.earlier) <= count(found.later), "lookup gives its instants in order");
+  // A zone file's transitions close together may show a reading three
+  // times: lookup gives the first and the last of them.
+  require(stopped || (count(found.earlier) <= t && t <= count(found.later)),
+          "lookup of an instant's local time holds it");
+  const auto as_reading = std::chrono::local_seconds{std::chrono::seconds{t}};
+  const timelib::local_lookup read = zone.lookup(as_reading);
+  require(count(read.earlier) <= count(read.later), "lookup gives its instants in order");
+  require(zone.to_sys(as_reading, timelib::choose::earliest) == read.earlier &&
+              zone.to_sys(as_reading, timelib::choose::latest) == read.later,
+          "to_sys takes lookup's instants");
+  if (transitions) check_transitions(zone, t);
+  require(timelib::date_time_text(t) == date_time_by_oracle(t), "the date text of an instant");
+  require(timelib::date_time_text(reading) == date_time_by_oracle(reading), "the date text of a reading");
+}
+
+inline void check_extremes(const timelib::zone& zone, bool transitions = true) {
+  for (const std::int64_t t : extreme_instants) check_at_any_instant(zone, t, transitions);
 }
 
 inline bool agrees_throughout(const timelib::zone& zone, const timelib::zone& other, std::int64_t first_year,

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -27,6 +28,7 @@
 #include "tests/support/csv.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
+#include "tests/support/tzif_builder.h"
 #include "timelib/problem.h"
 #include "timelib/zone_database.h"
 #include "tools/tzcheck/json_writer.h"
@@ -391,6 +393,34 @@ TEST(Binary, EverySubcommandTakesZoneNamesPathsAndPosixStringsAndSaysWhichReadin
     EXPECT_EQ(run_tzcheck({"explain", "--", r.zone}).exit_status, r.explain_status);
   }
   EXPECT_TRUE(reports.check());
+}
+
+// Zone files whose transitions lie at the ends of the 64-bit range: every
+// subcommand that walks the changes reads them without going past either end.
+TEST(Binary, ReadsZoneFilesWithATransitionAtEitherEndOfTheRange) {
+  const scratch_directory directory;
+  const std::int64_t least = std::numeric_limits<std::int64_t>::min();
+  const std::int64_t greatest = std::numeric_limits<std::int64_t>::max();
+  const auto file = [&](const std::string& name, std::vector<std::int64_t> transitions,
+                        std::vector<std::uint8_t> types) {
+    return directory.write(name,
+                           varnel_test::tzif_file({{{3208, false, "LMT"}, {7200, true, "CEST"}, {3600, false, "CET"}},
+                                                   std::move(transitions),
+                                                   std::move(types),
+                                                   {},
+                                                   "CET-1CEST,M3.5.0,M10.5.0/3"}));
+  };
+  for (const std::string& path : {file("greatest", {greatest}, {1}), file("least", {least}, {1}),
+                                  file("both", {least, 0, greatest}, {1, 2, 1})}) {
+    SCOPED_TRACE(path);
+    for (const char* command : {"explain", "transitions", "calendar"}) {
+      SCOPED_TRACE(command);
+      const program_result result = run_tzcheck({command, "--", path});
+      EXPECT_EQ(result.exit_status, 0) << result.errors;
+      EXPECT_EQ(result.errors, "");
+      EXPECT_NE(result.output.find(" read as a zone file"), std::string::npos) << result.output;
+    }
+  }
 }
 
 // What `from` recommends, tzcheck itself reads whole as this grammar, and

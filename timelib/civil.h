@@ -237,6 +237,69 @@ static_assert(split_days(-1).year == 1969 && split_days(-1).day_of_year == 364);
 static_assert(split_days(days_from_civil(-400000, 2, 29)).day == 29 &&
               split_days(-146097 * 10000).year == 1970 - 4000000);
 
+// ---- seconds and their date ----------------------------------------------------
+
+// The first and the last day a 64-bit count of seconds reaches, and the
+// seconds of those days it reaches: from 08:29:52 on -292277022657-01-27,
+// until 15:30:07 on 292277026596-12-04.
+constexpr std::int64_t least_day = floor_div(INT64_MIN, seconds_per_day);
+constexpr std::int64_t greatest_day = floor_div(INT64_MAX, seconds_per_day);
+constexpr std::int32_t least_day_first_second = static_cast<std::int32_t>(floor_mod(INT64_MIN, seconds_per_day));
+constexpr std::int32_t greatest_day_last_second = static_cast<std::int32_t>(floor_mod(INT64_MAX, seconds_per_day));
+
+// A count of seconds as a date and a time of day.
+struct civil_second {
+  civil_day date;
+  std::int32_t second_of_day;  // [0, 86399]
+  std::int32_t hour;           // [0, 23]
+  std::int32_t minute;         // [0, 59]
+  std::int32_t second;         // [0, 59]
+};
+
+// Any 64-bit count: its day lies in [least_day, greatest_day], |day| < 2^47,
+// well inside what split_days() takes. The time of day is the remainder
+// itself, never the count minus day times a day's seconds, a product that
+// leaves 64 bits on the least day.
+constexpr civil_second split_seconds(std::int64_t seconds) {
+  const auto second_of_day = static_cast<std::int32_t>(floor_mod(seconds, seconds_per_day));  // [0, 86399]
+  return {split_days(floor_div(seconds, seconds_per_day)), second_of_day, second_of_day / 3600, second_of_day / 60 % 60,
+          second_of_day % 60};
+}
+
+// And back: the count of second `second_of_day` ([0, 86399]) of day `days`.
+// Exact for every second the 64-bit range holds, which is every pair that
+// split_seconds() gives; seconds beyond its ends stop at them.
+constexpr std::int64_t seconds_from_days(std::int64_t days, std::int32_t second_of_day) {
+  if (days > greatest_day || (days == greatest_day && second_of_day > greatest_day_last_second)) return INT64_MAX;
+  if (days < least_day || (days == least_day && second_of_day < least_day_first_second)) return INT64_MIN;
+  // The least day's own start lies before the range: counted from the day
+  // after it, every product fits.
+  return days < 0 ? (days + 1) * seconds_per_day + (second_of_day - seconds_per_day)
+                  : days * seconds_per_day + second_of_day;
+}
+
+// The count of a date ([1, 12] for the month, as days_from_civil() takes
+// it, |year| < 2^50) and a second of its day, within the 64-bit range or
+// stopped at its ends.
+constexpr std::int64_t seconds_from_civil(std::int64_t year, std::int32_t month, std::int64_t day,
+                                          std::int32_t second_of_day) {
+  return seconds_from_days(days_from_civil(year, month, day), second_of_day);
+}
+
+static_assert(least_day_first_second == 8 * 3600 + 29 * 60 + 52 && greatest_day_last_second == 15 * 3600 + 30 * 60 + 7);
+static_assert(split_seconds(INT64_MIN).date.year == -292277022657 && split_seconds(INT64_MIN).date.month == 1 &&
+              split_seconds(INT64_MIN).date.day == 27 && split_seconds(INT64_MIN).hour == 8);
+static_assert(split_seconds(INT64_MAX).date.year == 292277026596 && split_seconds(INT64_MAX).date.month == 12 &&
+              split_seconds(INT64_MAX).date.day == 4 && split_seconds(INT64_MAX).second == 7);
+static_assert(split_seconds(-1).date.year == 1969 && split_seconds(-1).second_of_day == 86399);
+static_assert(seconds_from_days(least_day, least_day_first_second) == INT64_MIN &&
+              seconds_from_days(least_day, least_day_first_second - 1) == INT64_MIN &&
+              seconds_from_days(least_day, least_day_first_second + 1) == INT64_MIN + 1);
+static_assert(seconds_from_days(greatest_day, greatest_day_last_second) == INT64_MAX &&
+              seconds_from_days(greatest_day, greatest_day_last_second - 1) == INT64_MAX - 1 &&
+              seconds_from_days(greatest_day + 1, 0) == INT64_MAX && seconds_from_days(-1, 86399) == -1);
+static_assert(seconds_from_civil(2001, 9, 9, 1 * 3600 + 46 * 60 + 40) == 1000000000);
+
 // ---- the year of an instant, fast ----------------------------------------------
 
 // What the daylight-saving rules need of the year an instant falls in: the

@@ -71,7 +71,10 @@ typedef struct timelib_problem {
 // A zone: opaque, of fixed size, filled by a parse function. It may be
 // copied as a whole (assignment, memcpy) and shared between threads; it
 // holds no pointer. A zone object of all zero bytes, or one no parse
-// function filled, is refused with timelib_not_a_zone.
+// function filled, is refused with timelib_not_a_zone: every field of it is
+// tested before it is used, so an object of any bytes is safe to pass (one
+// whose bytes happen to spell rules a parse function could have stored is
+// taken as those rules).
 #define TIMELIB_ZONE_SIZE 512
 typedef struct timelib_zone {
   union {

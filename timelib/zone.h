@@ -164,7 +164,8 @@ class zone {
   std::chrono::sys_seconds to_sys(std::chrono::local_seconds local, choose which) const noexcept;
 
   // The nearest change strictly after `instant`, or at or before it; none
-  // when nothing ever changes on that side.
+  // when nothing ever changes on that side. Never one at the least instant,
+  // which has no second before it to change from.
   std::optional<transition> next_transition(std::chrono::sys_seconds instant) const noexcept;
   std::optional<transition> previous_transition(std::chrono::sys_seconds instant) const noexcept;
 

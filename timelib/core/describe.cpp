@@ -40,22 +40,11 @@ std::string text_of(std::string_view view) {
   return std::string(view);
 }
 
-struct split_time {
-  civil::civil_day date;
-  std::int64_t second_of_day;  // [0, 86399]
-};
-
-split_time split(std::int64_t seconds) {
-  const std::int64_t days = civil::floor_div(seconds, civil::seconds_per_day);
-  return {civil::split_days(days), seconds - days * civil::seconds_per_day};
-}
-
 std::string formatted(std::int64_t seconds, const char* between) {
-  const split_time t = split(seconds);
+  const civil::civil_second t = civil::split_seconds(seconds);
   char text[80];
-  std::snprintf(text, sizeof text, "%04" PRId64 "-%02d-%02d%s%02" PRId64 ":%02" PRId64 ":%02" PRId64, t.date.year,
-                t.date.month, t.date.day, between, t.second_of_day / 3600, t.second_of_day / 60 % 60,
-                t.second_of_day % 60);
+  std::snprintf(text, sizeof text, "%04" PRId64 "-%02d-%02d%s%02d:%02d:%02d", t.date.year, t.date.month, t.date.day,
+                between, t.hour, t.minute, t.second);
   return text;
 }
 
@@ -188,9 +177,9 @@ std::string offset_text(std::int64_t seconds_east) {
 }
 
 std::string date_text(std::int64_t seconds) {
-  const split_time t = split(seconds);
+  const civil::civil_day date = civil::split_seconds(seconds).date;
   char text[48];
-  std::snprintf(text, sizeof text, "%04" PRId64 "-%02d-%02d", t.date.year, t.date.month, t.date.day);
+  std::snprintf(text, sizeof text, "%04" PRId64 "-%02d-%02d", date.year, date.month, date.day);
   return text;
 }
 

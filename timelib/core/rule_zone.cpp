@@ -430,7 +430,11 @@ rule_reading rule_to_local_general(const rule_zone& zone, std::int64_t instant) 
   if (!zone.has_daylight_time) return {standard, zone.standard_offset, daylight_state::none};
   const std::int32_t state = state_at(zone, standard);
   if (!is_daylight_value(state)) return {standard, zone.standard_offset, daylight_state::standard};
-  return {saturating_add(standard, zone.shift), zone.standard_offset + zone.shift, static_cast<daylight_state>(state)};
+  // The reading is the instant moved by the whole offset, stopped at an end
+  // of the range once: moved by the shift after stopping, it would lie a
+  // shift away from both the instant and the end.
+  const std::int64_t offset = zone.standard_offset + zone.shift;
+  return {saturating_add(instant, offset), offset, static_cast<daylight_state>(state)};
 }
 
 // A reading is shown by the instant that reads it with the standard offset,
@@ -440,7 +444,9 @@ rule_reading rule_to_local_general(const rule_zone& zone, std::int64_t instant) 
 rule_lookup rule_lookup_local_general(const rule_zone& zone, std::int64_t reading) noexcept {
   const std::int64_t as_standard = saturating_sub(reading, zone.standard_offset);
   if (!zone.has_daylight_time) return {local_kind::unique, as_standard, as_standard};
-  const std::int64_t as_daylight = saturating_sub(as_standard, zone.shift);
+  // From the reading itself, not from as_standard, which may have stopped
+  // at an end of the range.
+  const std::int64_t as_daylight = saturating_sub(reading, zone.standard_offset + zone.shift);
 
   bool standard_shows = false;
   bool daylight_shows = false;
@@ -479,7 +485,9 @@ bool rule_next_transition(const rule_zone& zone, std::int64_t instant, std::int6
   const std::int64_t standard = saturating_add(instant, zone.standard_offset);
   if (standard >= search_limit || standard <= -search_limit) return false;
   std::int64_t found = 0;
-  if (!next_flip(zone, standard, found)) return false;
+  // A change past the limit is none, as from an instant there: then the
+  // search back from just after it finds it exactly when this one does.
+  if (!next_flip(zone, standard, found) || found >= search_limit) return false;
   at = found - zone.standard_offset;
   return true;
 }
@@ -489,7 +497,7 @@ bool rule_previous_transition(const rule_zone& zone, std::int64_t instant, std::
   const std::int64_t standard = saturating_add(instant, zone.standard_offset);
   if (standard >= search_limit || standard <= -search_limit) return false;
   std::int64_t found = 0;
-  if (!previous_flip(zone, standard, found)) return false;
+  if (!previous_flip(zone, standard, found) || found <= -search_limit) return false;
   at = found - zone.standard_offset;
   return true;
 }

@@ -31,7 +31,13 @@ bool in_footer(const transition_table& table, std::int64_t instant) {
   return table.has_footer && instant > table.footer_after;
 }
 
-// The instant from which the footer holds.
+// Whether the footer holds at some instant: not after a last transition at
+// the greatest instant, which leaves none after it.
+bool footer_holds(const transition_table& table) {
+  return table.has_footer && (table.footer_everywhere || table.footer_after < int64_max);
+}
+
+// The instant from which the footer holds, where footer_holds().
 std::int64_t footer_start(const transition_table& table) {
   return table.footer_everywhere ? int64_min : table.footer_after + 1;
 }
@@ -65,8 +71,12 @@ bool changes_at(const transition_table& table, std::int64_t instant) {
 // A stretch of instants with one offset.
 struct piece {
   std::int64_t start;
-  std::int64_t end;  // exclusive
+  std::int64_t end;  // exclusive, unless through_greatest
   std::int64_t offset;
+  // Nothing ends the stretch: it holds the greatest instant too, which an
+  // exclusive end could not take in.
+  bool through_greatest;
+  bool holds(std::int64_t instant) const { return instant >= start && (instant < end || through_greatest); }
 };
 
 // Calls `visit` with each piece that overlaps [low, high], in time order.
@@ -79,32 +89,41 @@ void for_each_piece(const transition_table& table, std::int64_t low, std::int64_
     for (;;) {
       const std::int64_t start = table.starts[holding];
       if (start > high) return;
-      const std::int64_t end = holding < last     ? table.starts[holding + 1]
-                               : table.has_footer ? footer_start(table)
-                                                  : int64_max;
-      visit(piece{start, end, table.periods[holding].offset});
+      const bool through_greatest = holding == last && !footer_holds(table);
+      const std::int64_t end = holding < last        ? table.starts[holding + 1]
+                               : footer_holds(table) ? footer_start(table)
+                                                     : int64_max;
+      visit(piece{start, end, table.periods[holding].offset, through_greatest});
       if (holding == last) break;
       ++holding;
     }
   }
-  if (!table.has_footer) return;
+  if (!footer_holds(table)) return;
   std::int64_t at = std::max(low, footer_start(table));
   for (int steps = 0; at <= high && steps < 16; ++steps) {
     const std::int64_t offset = footer_local_time_general(table, at).offset.count();
     const std::int32_t correction = correction_at(table, at);
+    // Without a change ahead, or with one past the range (saturated to the
+    // greatest instant), the stretch holds the greatest instant too; a leap
+    // second at or before that ends it there.
     std::int64_t end = int64_max;
+    bool through_greatest = true;
     std::int64_t change = 0;
     if (rule_next_transition(table.footer, saturating_sub(at, correction), change)) {
       end = saturating_add(change, correction);
+      through_greatest = end == int64_max;
     }
     if (table.leaps_after_footer) {
       const auto leap =
           std::upper_bound(table.leaps.begin(), table.leaps.end(), at,
                            [](std::int64_t value, const leap_record& record) { return value < record.at; });
-      if (leap != table.leaps.end()) end = std::min(end, leap->at);
+      if (leap != table.leaps.end() && leap->at <= end) {
+        end = leap->at;
+        through_greatest = false;
+      }
     }
-    visit(piece{at, end, offset});
-    if (end == int64_max) return;
+    visit(piece{at, end, offset, through_greatest});
+    if (through_greatest) return;
     at = end;
   }
 }
@@ -350,10 +369,12 @@ local_time_info footer_local_time_general(const transition_table& table, std::in
   const std::int32_t correction = correction_at(table, instant);
   const rule_reading reading = rule_to_local(table.footer, saturating_sub(instant, correction));
   const bool daylight = is_daylight(reading.state);
-  return {std::chrono::local_seconds{std::chrono::seconds{reading.local}},
+  // The instant moved by the whole offset once: the rule's reading of the
+  // instant less the correction may have stopped at an end of the range.
+  const std::int64_t offset = reading.offset - correction;
+  return {std::chrono::local_seconds{std::chrono::seconds{saturating_add(instant, offset)}},
           reading.state == daylight_state::none && table.has_daylight_time ? daylight_state::standard : reading.state,
-          std::chrono::seconds{reading.offset - correction},
-          daylight ? table.footer.daylight_name : table.footer.standard_name};
+          std::chrono::seconds{offset}, daylight ? table.footer.daylight_name : table.footer.standard_name};
 }
 
 rule_lookup table_lookup_general(const transition_table& table, std::int64_t local) noexcept {
@@ -376,7 +397,7 @@ rule_lookup table_lookup_general(const transition_table& table, std::int64_t loc
   piece before{};
   for_each_piece(table, low, high, [&](const piece& current) {
     const std::int64_t instant = saturating_sub(local, current.offset);
-    if (instant >= current.start && instant < current.end) {
+    if (current.holds(instant)) {
       if (shown_by == 0) earliest = instant;
       latest = instant;
       ++shown_by;
@@ -427,7 +448,7 @@ bool table_next_transition(const transition_table& table, std::int64_t instant, 
       at = table.starts[passed + 1];
       return true;
     }
-    if (!table.has_footer) return false;
+    if (!footer_holds(table)) return false;
     const std::int64_t junction = footer_start(table);
     if (changes_at(table, junction)) {
       at = junction;

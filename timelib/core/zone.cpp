@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -30,6 +31,16 @@ std::int64_t count(sys_seconds instant) {
 // What a table's zone is after its last transition, when it has no footer.
 const detail::period& last_period(const detail::transition_table& table) {
   return table.periods.back();
+}
+
+// The change found at `at`, with the local times either side. None at the
+// least instant, which has no second before it: nothing is seen to change
+// there (a zone file's transition at that instant only says what holds
+// from it on).
+std::optional<transition> transition_at(const zone& of, std::int64_t at) {
+  if (at == std::numeric_limits<std::int64_t>::min()) return std::nullopt;
+  const sys_seconds when{seconds{at}};
+  return transition{when, of.to_local(when - seconds{1}), of.to_local(when)};
 }
 
 }  // namespace
@@ -119,8 +130,7 @@ std::optional<transition> zone::next_transition(sys_seconds instant) const noexc
   const bool found = table_ ? detail::table_next_transition(*table_, count(instant), at)
                             : detail::rule_next_transition(rules_, count(instant), at);
   if (!found) return std::nullopt;
-  const sys_seconds when{seconds{at}};
-  return transition{when, to_local(when - seconds{1}), to_local(when)};
+  return transition_at(*this, at);
 }
 
 std::optional<transition> zone::previous_transition(sys_seconds instant) const noexcept {
@@ -128,8 +138,7 @@ std::optional<transition> zone::previous_transition(sys_seconds instant) const n
   const bool found = table_ ? detail::table_previous_transition(*table_, count(instant), at)
                             : detail::rule_previous_transition(rules_, count(instant), at);
   if (!found) return std::nullopt;
-  const sys_seconds when{seconds{at}};
-  return transition{when, to_local(when - seconds{1}), to_local(when)};
+  return transition_at(*this, at);
 }
 
 bool zone::operator==(const zone& other) const noexcept {

@@ -20,16 +20,9 @@ using std::chrono::sys_seconds;
 
 // The reading's six fields, the year clamped to what they hold.
 clock_reading fields_of(std::int64_t reading) {
-  const std::int64_t days = civil::floor_div(reading, civil::seconds_per_day);
-  const std::int64_t second_of_day = reading - days * civil::seconds_per_day;
-  const civil::civil_day date = civil::split_days(days);
-  const std::int64_t year = date.year < INT32_MIN ? INT32_MIN : date.year > INT32_MAX ? INT32_MAX : date.year;
-  return {static_cast<std::int32_t>(year),
-          date.month,
-          date.day,
-          static_cast<std::int32_t>(second_of_day / 3600),
-          static_cast<std::int32_t>(second_of_day / 60 % 60),
-          static_cast<std::int32_t>(second_of_day % 60)};
+  const civil::civil_second t = civil::split_seconds(reading);
+  const std::int64_t year = t.date.year < INT32_MIN ? INT32_MIN : t.date.year > INT32_MAX ? INT32_MAX : t.date.year;
+  return {static_cast<std::int32_t>(year), t.date.month, t.date.day, t.hour, t.minute, t.second};
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "tools/tzcheck/text.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "timelib/civil.h"
 #include "timelib/describe.h"
@@ -117,7 +118,7 @@ std::string years_text(const std::vector<timelib::year_range>& runs) {
 }
 
 std::int64_t year_of(std::int64_t seconds) {
-  return timelib::civil::split_days(timelib::civil::floor_div(seconds, timelib::civil::seconds_per_day)).year;
+  return timelib::civil::split_seconds(seconds).date.year;
 }
 
 std::int64_t seconds_of(std::chrono::sys_seconds instant) {
@@ -172,7 +173,10 @@ std::vector<timelib::transition> changes_in(const timelib::zone& zone, std::int6
   std::chrono::sys_seconds at{std::chrono::seconds{from}};
   while (const std::optional<timelib::transition> change = zone.next_transition(at)) {
     at = change->at;
-    const std::int64_t year = year_of(seconds_of(change->before.time) + 1);
+    // The change read on the clock before it: a second after the reading
+    // before it, which at the greatest reading is that reading itself.
+    const std::int64_t before = seconds_of(change->before.time);
+    const std::int64_t year = year_of(before < std::numeric_limits<std::int64_t>::max() ? before + 1 : before);
     if (year > last_year) break;
     if (year >= first_year) found.push_back(*change);
   }
