@@ -29,7 +29,7 @@ std::int64_t count(sys_seconds instant) {
 
 // What a table's zone is after its last transition, when it has no footer.
 const detail::period& last_period(const detail::transition_table& table) {
-  return table.periods.back();
+  return detail::period_at(table, table.period_ids.size() - 1);
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "timelib/core/posix_messages.h"
@@ -35,6 +37,46 @@ bool same_shown(const period& a, const period& b) {
   return a.offset == b.offset && a.daylight == b.daylight && a.name == b.name;
 }
 
+// The table's distinct periods as the walk meets them, each given the id
+// of its first use. A period is its type's, moved by the leap seconds
+// elapsed, with the window its start makes: those three name it. A real
+// file has a handful, found by a look along them; a file with thousands
+// (leap records that each change the correction) is looked up by key.
+class period_numbering {
+ public:
+  explicit period_numbering(transition_table& table) : table_(table) {}
+
+  std::uint32_t id_of(const period& holding, std::size_t type, std::int32_t correction) {
+    const key named{type, correction, holding.window};
+    if (by_key_.empty()) {
+      for (std::size_t id = 0; id < keys_.size(); ++id) {
+        if (keys_[id] == named) return static_cast<std::uint32_t>(id);
+      }
+    } else if (const auto found = by_key_.find(named); found != by_key_.end()) {
+      return found->second;
+    }
+    // Ids stay within 32 bits: a table has fewer periods than the file has bytes.
+    const auto id = static_cast<std::uint32_t>(keys_.size());
+    keys_.push_back(named);
+    table_.distinct_periods.push_back(holding);
+    if (!by_key_.empty()) {
+      by_key_.emplace(named, id);
+    } else if (keys_.size() > looked_along) {
+      for (std::size_t known = 0; known < keys_.size(); ++known) {
+        by_key_.emplace(keys_[known], static_cast<std::uint32_t>(known));
+      }
+    }
+    return id;
+  }
+
+ private:
+  using key = std::tuple<std::size_t, std::int32_t, std::int32_t>;
+  static constexpr std::size_t looked_along = 32;
+  transition_table& table_;
+  std::vector<key> keys_;                // by id
+  std::map<key, std::uint32_t> by_key_;  // once there are more than looked_along
+};
+
 }  // namespace
 
 shared_table build_transition_table(const tzif_view& view) {
@@ -51,9 +93,10 @@ shared_table build_transition_table(const tzif_view& view) {
   // The file's transitions and leap-second records in one walk of time:
   // each may change the offset shown, and only a change makes a period.
   table->starts.reserve(view.transition_count + view.leap_count + 1);
-  table->periods.reserve(view.transition_count + view.leap_count + 1);
-  table->periods.push_back(period_of(view, 0, 0));
-  period current = table->periods.front();
+  table->period_ids.reserve(view.transition_count + view.leap_count + 1);
+  period_numbering ids(*table);
+  period current = period_of(view, 0, 0);
+  table->period_ids.push_back(ids.id_of(current, 0, 0));
   std::size_t type = 0;
   std::int32_t correction = 0;
   std::size_t next_transition = 0;
@@ -79,9 +122,10 @@ shared_table build_transition_table(const tzif_view& view) {
       holding.window = holding.offset - current.offset;
     }
     table->starts.push_back(at);
-    table->periods.push_back(holding);
+    table->period_ids.push_back(ids.id_of(holding, type, correction));
     current = holding;
   }
+  table->distinct_periods.shrink_to_fit();
   finish_table(*table);
   return shared_table(table.release());
 }
