@@ -2,6 +2,8 @@
 // parse_tzif(): a zone file's sound part as a shared transition table, and
 // its flaws in words.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -9,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "timelib/core/posix_messages.h"
@@ -40,41 +43,50 @@ bool same_shown(const period& a, const period& b) {
 // The table's distinct periods as the walk meets them, each given the id
 // of its first use. A period is its type's, moved by the leap seconds
 // elapsed, with the window its start makes: those three name it. A real
-// file has a handful, found by a look along them; a file with thousands
-// (leap records that each change the correction) is looked up by key.
+// file has a handful, kept here and found by a look along them, so that
+// loading makes one allocation for them; a file with more (leap records
+// that each change the correction) has them looked up by key.
 class period_numbering {
  public:
-  explicit period_numbering(transition_table& table) : table_(table) {}
-
   std::uint32_t id_of(const period& holding, std::size_t type, std::int32_t correction) {
     const key named{type, correction, holding.window};
-    if (by_key_.empty()) {
-      for (std::size_t id = 0; id < keys_.size(); ++id) {
-        if (keys_[id] == named) return static_cast<std::uint32_t>(id);
+    if (many_.empty()) {
+      for (std::size_t id = 0; id < few_count_; ++id) {
+        if (few_keys_[id] == named) return static_cast<std::uint32_t>(id);
       }
-    } else if (const auto found = by_key_.find(named); found != by_key_.end()) {
-      return found->second;
-    }
-    // Ids stay within 32 bits: a table has fewer periods than the file has bytes.
-    const auto id = static_cast<std::uint32_t>(keys_.size());
-    keys_.push_back(named);
-    table_.distinct_periods.push_back(holding);
-    if (!by_key_.empty()) {
-      by_key_.emplace(named, id);
-    } else if (keys_.size() > looked_along) {
-      for (std::size_t known = 0; known < keys_.size(); ++known) {
-        by_key_.emplace(keys_[known], static_cast<std::uint32_t>(known));
+      if (few_count_ < few_.size()) {
+        few_keys_[few_count_] = named;
+        few_[few_count_] = holding;
+        return static_cast<std::uint32_t>(few_count_++);
+      }
+      for (std::size_t id = 0; id < few_count_; ++id) {
+        by_key_.emplace(few_keys_[id], static_cast<std::uint32_t>(id));
+        many_.push_back(few_[id]);
       }
     }
-    return id;
+    // Ids stay within 32 bits: a table has fewer periods than its file has bytes.
+    const auto [place, added] = by_key_.try_emplace(named, static_cast<std::uint32_t>(many_.size()));
+    if (added) many_.push_back(holding);
+    return place->second;
+  }
+
+  // The periods by id.
+  void store(transition_table& table) {
+    if (many_.empty()) {
+      table.distinct_periods.assign(few_.begin(), few_.begin() + static_cast<std::ptrdiff_t>(few_count_));
+    } else {
+      many_.shrink_to_fit();
+      table.distinct_periods = std::move(many_);
+    }
   }
 
  private:
   using key = std::tuple<std::size_t, std::int32_t, std::int32_t>;
-  static constexpr std::size_t looked_along = 32;
-  transition_table& table_;
-  std::vector<key> keys_;                // by id
-  std::map<key, std::uint32_t> by_key_;  // once there are more than looked_along
+  std::array<period, 32> few_;
+  std::array<key, 32> few_keys_;
+  std::size_t few_count_ = 0;
+  std::vector<period> many_;  // once there are more than the few: all of them
+  std::map<key, std::uint32_t> by_key_;
 };
 
 }  // namespace
@@ -94,7 +106,7 @@ shared_table build_transition_table(const tzif_view& view) {
   // each may change the offset shown, and only a change makes a period.
   table->starts.reserve(view.transition_count + view.leap_count + 1);
   table->period_ids.reserve(view.transition_count + view.leap_count + 1);
-  period_numbering ids(*table);
+  period_numbering ids;
   period current = period_of(view, 0, 0);
   table->period_ids.push_back(ids.id_of(current, 0, 0));
   std::size_t type = 0;
@@ -125,7 +137,7 @@ shared_table build_transition_table(const tzif_view& view) {
     table->period_ids.push_back(ids.id_of(holding, type, correction));
     current = holding;
   }
-  table->distinct_periods.shrink_to_fit();
+  ids.store(*table);
   finish_table(*table);
   return shared_table(table.release());
 }
