@@ -51,13 +51,16 @@ class period_numbering {
   std::uint32_t id_of(const period& holding, std::size_t type, std::int32_t correction) {
     const key named{type, correction, holding.window};
     if (many_.empty()) {
+      // Most often the type's period is the one it had last time.
+      std::uint32_t& last = last_of_type_[type % last_of_type_.size()];
+      if (last < few_count_ && few_keys_[last] == named) return last;
       for (std::size_t id = 0; id < few_count_; ++id) {
-        if (few_keys_[id] == named) return static_cast<std::uint32_t>(id);
+        if (few_keys_[id] == named) return last = static_cast<std::uint32_t>(id);
       }
       if (few_count_ < few_.size()) {
         few_keys_[few_count_] = named;
         few_[few_count_] = holding;
-        return static_cast<std::uint32_t>(few_count_++);
+        return last = static_cast<std::uint32_t>(few_count_++);
       }
       for (std::size_t id = 0; id < few_count_; ++id) {
         by_key_.emplace(few_keys_[id], static_cast<std::uint32_t>(id));
@@ -82,10 +85,16 @@ class period_numbering {
 
  private:
   using key = std::tuple<std::size_t, std::int32_t, std::int32_t>;
+  static constexpr std::array<std::uint32_t, 256> filled_with_none() {
+    std::array<std::uint32_t, 256> ids{};
+    ids.fill(std::numeric_limits<std::uint32_t>::max());
+    return ids;
+  }
   std::array<period, 32> few_;
   std::array<key, 32> few_keys_;
   std::size_t few_count_ = 0;
-  std::vector<period> many_;  // once there are more than the few: all of them
+  std::array<std::uint32_t, 256> last_of_type_ = filled_with_none();  // a file has at most 256 types
+  std::vector<period> many_;                                          // once there are more than the few: all of them
   std::map<key, std::uint32_t> by_key_;
 };
 
