@@ -135,9 +135,11 @@ struct transition_table {
   // Such a rule unrolled for a century past the last transition: its
   // changes as instants, with their index, and its two periods, which
   // alternate from footer_periods[0] at footer_starts[0] (the last change at
-  // or before the footer begins), as footer_period_ids gives them. Instants up to footer_unrolled_end, exclusive,
-  // convert as the file's own do, by the same code: no jump between the two, and no calendar. Later ones, and footers
-  // not unrolled (footer_unrolled_end is then the least instant), are read from the rule.
+  // or before the footer begins), as footer_period_ids gives them.
+  // Instants up to footer_unrolled_end, exclusive, convert as the file's
+  // own do, by the same code: no jump between the two, and no calendar.
+  // Later ones, and footers not unrolled (footer_unrolled_end is then the
+  // least instant), are read from the rule.
   std::vector<std::int64_t> footer_starts;
   instant_index footer_index;
   period footer_periods[2]{};
