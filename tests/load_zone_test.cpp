@@ -232,13 +232,20 @@ TEST_F(LoadZone, AFileOfNoZoneHasTheReaderProblemsAtItsBytes) {
   }
 }
 
-// A zone file of `size` bytes less at most 8, every transition kept in the table: two
-// types in turn, the first two transitions a second apart (the narrowest
-// buckets for the index), the rest an hour.
+// A zone file of `size` bytes less at most 8, every transition but the
+// first kept in the table: two types in turn, the first (at 0, type 0)
+// changing nothing, the rest from 1 an hour apart. The local time line
+// stays plain, so the table keeps where it is skipped or repeated as well:
+// the most a table holds for the bytes of a file.
+const varnel_test::tzif_contents alternating{{{3600, false, "AAA"}, {7200, true, "BBB"}}, {}, {}, {}, "AAA-1"};
+
+std::size_t transitions_in_file_of_size(std::size_t size) {
+  return (size - varnel_test::tzif_file(alternating).size()) / 9;  // 8 bytes of instant, 1 of type
+}
+
 std::string zone_file_of_size(std::size_t size) {
-  varnel_test::tzif_contents contents{{{3600, false, "AAA"}, {7200, true, "BBB"}}, {}, {}, {}, "AAA-1"};
-  const std::size_t fixed = varnel_test::tzif_file(contents).size();
-  const std::size_t count = (size - fixed) / 9;  // 8 bytes of instant, 1 of type
+  varnel_test::tzif_contents contents = alternating;
+  const std::size_t count = transitions_in_file_of_size(size);
   std::int64_t at = 0;
   for (std::size_t i = 0; i < count; ++i) {
     contents.transitions.push_back(at);
@@ -273,8 +280,33 @@ TEST_F(LoadZone, TakesZoneFilesUpToTheLimitIntoATableAFewTimesTheirSize) {
   const std::size_t held = heap_in_use() - before;
   ASSERT_TRUE(loaded.value);
   EXPECT_TRUE(loaded.problems.empty()) << loaded.problems.front().message;
-  // mallinfo2() counts nothing under the sanitizers' allocators.
-  EXPECT_LT(held, 10 * timelib::zone_file_limit);
+  // mallinfo2() counts nothing under the sanitizers' allocators. The
+  // table keeps 8 bytes of instant, 8 of the local line and an id of 4 for
+  // each transition's 9 bytes, and a sparser index than a real file's.
+  EXPECT_LT(held, 3 * timelib::zone_file_limit);
+
+  // And converts every transition of it, through that sparser index, as
+  // the alternating offsets have it: transition k, from 1 + 3600 (k - 1),
+  // to +01:00 when k is even and +02:00 when odd. Each skips or repeats the
+  // readings from its instant read with +01:00 for an hour; all but the
+  // last, which the footer's +01:00 follows a second later.
+  const auto offset_from = [](std::int64_t k) { return k % 2 == 0 ? 3600 : 7200; };
+  const auto count = static_cast<std::int64_t>(transitions_in_file_of_size(timelib::zone_file_limit));
+  ASSERT_GT(count, 100'000);
+  for (std::int64_t k = 1; k + 1 < count; ++k) {
+    const std::int64_t at = 1 + 3600 * (k - 1);
+    const auto before_change = loaded.value->to_local(sys_seconds{seconds{at - 1}});
+    const auto after_change = loaded.value->to_local(sys_seconds{seconds{at}});
+    const std::int64_t reading = at + 3600 + 1800;
+    const timelib::local_lookup found = loaded.value->lookup(std::chrono::local_seconds{seconds{reading}});
+    const timelib::local_lookup expected{k % 2 == 1 ? timelib::local_kind::skipped : timelib::local_kind::repeated,
+                                         sys_seconds{seconds{reading - 7200}}, sys_seconds{seconds{reading - 3600}}};
+    if (before_change.offset.count() != offset_from(k - 1) || after_change.offset.count() != offset_from(k) ||
+        found != expected) {
+      ADD_FAILURE() << "transition " << k << " at " << at;
+      break;
+    }
+  }
 
   // And a sound file of 2 MiB, whose table would take some 18 MiB, is
   // refused like any file past the limit.

@@ -93,7 +93,7 @@ void for_each_piece(const transition_table& table, std::int64_t low, std::int64_
       const std::int64_t end = holding < last        ? table.starts[holding + 1]
                                : footer_holds(table) ? footer_start(table)
                                                      : int64_max;
-      visit(piece{start, end, table.periods[holding].offset, through_greatest});
+      visit(piece{start, end, period_at(table, holding).offset, through_greatest});
       if (holding == last) break;
       ++holding;
     }
@@ -153,14 +153,21 @@ instant_index make_index(const std::vector<std::int64_t>& values) {
   // values lie apart; but never more than 4 buckets a value, which keeps
   // the index small and quick to build (Europe/Berlin: 545 buckets, its
   // wartime changes weeks apart sharing some), nor wider than 2^31
-  // seconds, so that every distance within one fits 32 bits.
+  // seconds, so that every distance within one fits 32 bits. Past 4,096
+  // buckets (32 KiB), more than any real zone file needs, one bucket for
+  // four values: a table of a hundred thousand transitions then keeps at
+  // most 2 bytes of index for each of its 8-byte instants, rather than up
+  // to 32, and a search in a bucket of a few values takes two or three
+  // steps.
   std::int64_t closest = widest_span;
   for (std::size_t i = first; i < last; ++i) {
     closest = static_cast<std::int64_t>(std::min(std::uint64_t(closest), distance(values[i], values[i + 1])));
   }
   std::uint32_t shift = 0;
   while (shift < 31 && (std::int64_t{1} << (shift + 1)) <= closest) ++shift;
-  const auto most_buckets = 4 * static_cast<std::int64_t>(last + 1);
+  constexpr std::int64_t buckets_at_four_a_value = 4096;
+  const auto value_count = static_cast<std::int64_t>(last + 1);
+  const std::int64_t most_buckets = std::min(4 * value_count, std::max(value_count / 4, buckets_at_four_a_value));
   while (shift < 31 && (span >> shift) + 1 > most_buckets) ++shift;
   const auto count = static_cast<std::size_t>((span >> shift) + 1);
   index.shift = shift;
@@ -207,6 +214,7 @@ instant_index make_index(const std::vector<std::int64_t>& values) {
 // quarter of an era's changes to build on every load. Later instants are
 // read from the rule, exactly and a few nanoseconds slower.
 constexpr std::int64_t unrolled_years = 100;
+static_assert(footer_alternation.size() == 2 * unrolled_years + 1);
 
 // The footer's changes for `unrolled_years` past the last transition, as
 // instants. Only for an ordinary rule with daylight time, whose daylight time each
@@ -289,8 +297,8 @@ bool plain_local_line(transition_table& table) {
     // Far from the ends of the range, so that no sum of a reading and an
     // offset needs to saturate.
     if (at <= -inline_range / 2 || at >= inline_range / 2) return false;
-    const std::int64_t before = table.periods[i - 1].offset;
-    const std::int64_t after = table.periods[i].offset;
+    const std::int64_t before = period_at(table, i - 1).offset;
+    const std::int64_t after = period_at(table, i).offset;
     table.local_starts[i] = at + std::min(before, after);
     plain = plain && previous_end <= table.local_starts[i];
     previous_end = at + std::max(before, after);
@@ -311,22 +319,29 @@ shared_table::~shared_table() {
 }
 
 bool operator==(const transition_table& a, const transition_table& b) noexcept {
-  return a.starts == b.starts && a.periods == b.periods && a.has_footer == b.has_footer &&
-         a.footer_after == b.footer_after && a.footer_everywhere == b.footer_everywhere &&
-         (!a.has_footer || same_rules(a.footer, b.footer)) && a.leaps == b.leaps;
+  const auto same_periods = [&a, &b] {
+    for (std::size_t i = 0; i < a.period_ids.size(); ++i) {
+      if (!(period_at(a, i) == period_at(b, i))) return false;
+    }
+    return true;
+  };
+  return a.starts == b.starts && a.period_ids.size() == b.period_ids.size() && same_periods() &&
+         a.has_footer == b.has_footer && a.footer_after == b.footer_after &&
+         a.footer_everywhere == b.footer_everywhere && (!a.has_footer || same_rules(a.footer, b.footer)) &&
+         a.leaps == b.leaps;
 }
 
 void finish_table(transition_table& table) noexcept {
   table.has_daylight_time = table.has_footer && table.footer.has_daylight_time;
-  std::int64_t low = table.periods.front().offset;
+  std::int64_t low = table.distinct_periods.front().offset;
   std::int64_t high = low;
-  for (const period& holding : table.periods) {
+  for (const period& holding : table.distinct_periods) {
     table.has_daylight_time = table.has_daylight_time || holding.daylight;
     low = std::min<std::int64_t>(low, holding.offset);
     high = std::max<std::int64_t>(high, holding.offset);
   }
   const daylight_state outside = table.has_daylight_time ? daylight_state::standard : daylight_state::none;
-  for (period& holding : table.periods) holding.state = holding.daylight ? daylight_state::in_force : outside;
+  for (period& holding : table.distinct_periods) holding.state = holding.daylight ? daylight_state::in_force : outside;
   table.final_correction = table.leaps.empty() ? 0 : table.leaps.back().correction;
   table.leaps_after_footer = table.has_footer && !table.leaps.empty() && table.leaps.back().at > table.footer_after;
   if (table.has_footer) {
@@ -353,6 +368,8 @@ void finish_table(transition_table& table) noexcept {
     unroll_footer(table);
   }
   table.plain_local_line = plain_local_line(table);
+  // Where the line is not plain the lookups don't read the stretches.
+  if (!table.plain_local_line) std::vector<std::int64_t>().swap(table.local_starts);
   // The bounds of the quick lookups, worked out once: where a reading's
   // earliest and latest possible instants lie past the last transition, or
   // among the periods.
@@ -415,7 +432,7 @@ rule_lookup table_lookup_general(const transition_table& table, std::int64_t loc
   if (shown_by == 1) return {local_kind::unique, earliest, earliest};
   if (shown_by > 1) return {local_kind::repeated, earliest, latest};
   if (in_gap) return gap;
-  const std::int64_t instant = saturating_sub(local, table.periods.front().offset);
+  const std::int64_t instant = saturating_sub(local, period_at(table, 0).offset);
   return {local_kind::unique, instant, instant};
 }
 

@@ -6,6 +6,7 @@
 // zone value.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -79,11 +80,17 @@ struct transition_table {
   // least instant, so every instant has its period and a search needs no
   // test for "before the first transition"; the rest are the file's
   // transitions, strictly increasing, each changing the offset, the flag or
-  // the name. periods[0] is what holds before the first transition.
+  // the name. Period 0 is what holds before the first transition.
   std::vector<std::int64_t> starts{std::numeric_limits<std::int64_t>::min()};
-  std::vector<period> periods;    // as many as starts
-  bool has_footer = false;        // then `footer` holds strictly after footer_after
-  std::int64_t footer_after = 0;  // the file's last transition, or the least instant when it has none
+  // Period i is distinct_periods[period_ids[i]]: a file has a handful of
+  // periods, taken in turn by up to a hundred thousand transitions, so each
+  // transition keeps 4 bytes rather than 32, and the periods stay in cache.
+  // 32 bits, as a file with leap seconds may have a distinct period for
+  // each of its transitions.
+  std::vector<std::uint32_t> period_ids;  // as many as starts
+  std::vector<period> distinct_periods;   // each used by some transition, in order of first use
+  bool has_footer = false;                // then `footer` holds strictly after footer_after
+  std::int64_t footer_after = 0;          // the file's last transition, or the least instant when it has none
   // A file without transitions: its footer holds at every instant, the
   // least one too, where a file whose one transition lies at the least
   // instant keeps that transition's period.
@@ -104,7 +111,7 @@ struct transition_table {
   // before the next begins (every real zone file), `plain_local_line` is
   // set and a reading is placed with one search. Tables with leap seconds
   // never set it.
-  std::vector<std::int64_t> local_starts;  // as many as starts; local_starts[0] is the least reading
+  std::vector<std::int64_t> local_starts;  // when plain_local_line, as many as starts; [0] is the least reading
   bool plain_local_line = false;
   // Readings after footer_readings_after are shown by footer instants
   // alone; readings from quick_readings_first to quick_readings_last by
@@ -128,10 +135,11 @@ struct transition_table {
   // Such a rule unrolled for a century past the last transition: its
   // changes as instants, with their index, and its two periods, which
   // alternate from footer_periods[0] at footer_starts[0] (the last change at
-  // or before the footer begins). Instants up to footer_unrolled_end, exclusive, convert
-  // as the file's own do, by the same code: no jump between the two, and no
-  // calendar. Later ones, and footers not unrolled (footer_unrolled_end is
-  // then the least instant), are read from the rule.
+  // or before the footer begins), as footer_period_ids gives them.
+  // Instants up to footer_unrolled_end, exclusive, convert as the file's
+  // own do, by the same code: no jump between the two, and no calendar.
+  // Later ones, and footers not unrolled (footer_unrolled_end is then the
+  // least instant), are read from the rule.
   std::vector<std::int64_t> footer_starts;
   instant_index footer_index;
   period footer_periods[2]{};
@@ -142,6 +150,22 @@ struct transition_table {
   std::int64_t footer_smaller_offset = 0;
   std::int64_t unrolled_readings_end = std::numeric_limits<std::int64_t>::min();
 };
+
+// The ids of the unrolled footer's periods, change by change, and one for
+// the period before its first change: they alternate, from
+// footer_periods[0], so that the footer's periods are read as the file's
+// are. footer_period_ids points at entry 1, which entry 0 precedes.
+inline constexpr std::array<std::uint32_t, 201> footer_alternation = [] {
+  std::array<std::uint32_t, 201> ids{};
+  for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<std::uint32_t>((i + 1) % 2);
+  return ids;
+}();
+inline constexpr const std::uint32_t* footer_period_ids = footer_alternation.data() + 1;
+
+// The period that holds from starts[i].
+inline const period& period_at(const transition_table& table, std::size_t i) noexcept {
+  return table.distinct_periods[table.period_ids[i]];
+}
 
 bool operator==(const transition_table& a, const transition_table& b) noexcept;
 
@@ -210,10 +234,10 @@ inline local_time_info table_local_time(const transition_table& table, std::int6
   // moves: instants either side of the last transition come in any order.
   const std::vector<std::int64_t>& starts = past ? table.footer_starts : table.starts;
   const instant_index& index = past ? table.footer_index : table.starts_index;
-  const period* const periods = past ? table.footer_periods : table.periods.data();
-  const std::size_t alternate = past ? 1 : ~std::size_t{0};  // the footer's periods take turns
+  const period* const periods = past ? table.footer_periods : table.distinct_periods.data();
+  const std::uint32_t* const ids = past ? footer_period_ids : table.period_ids.data();
   const std::size_t holding = last_at_or_before(starts, index, instant);
-  const period& held = periods[holding & alternate];
+  const period& held = periods[ids[holding]];
   // The first period has no window, so the difference, which may need 64
   // bits unsigned there, only counts where it is small.
   const bool in_window = static_cast<std::uint64_t>(instant) - static_cast<std::uint64_t>(starts[holding]) <
@@ -243,14 +267,15 @@ inline rule_lookup table_lookup(const transition_table& table, std::int64_t loca
   const std::int64_t key = past ? local - table.footer_smaller_offset : local;
   const std::vector<std::int64_t>& starts = past ? table.footer_starts : table.local_starts;
   const instant_index& index = past ? table.footer_index : table.local_starts_index;
-  const period* const periods = past ? table.footer_periods : table.periods.data();
-  const std::size_t alternate = past ? 1 : ~std::size_t{0};
+  const period* const periods = past ? table.footer_periods : table.distinct_periods.data();
+  const std::uint32_t* const ids = past ? footer_period_ids : table.period_ids.data();
   const std::size_t after = last_at_or_before(starts, index, key);
   // Before the file's first transition both offsets are the first
-  // period's, and the stretch is empty; the footer's periods alternate.
-  const std::size_t before = (after - static_cast<std::size_t>(after != 0 || past)) & alternate;
-  const std::int64_t offset = periods[after & alternate].offset;
-  const std::int64_t offset_before = periods[before].offset;
+  // period's, and the stretch is empty; the footer's first change has the
+  // other period before it, at id -1.
+  const std::ptrdiff_t before = static_cast<std::ptrdiff_t>(after) - static_cast<std::ptrdiff_t>(after != 0 || past);
+  const std::int64_t offset = periods[ids[after]].offset;
+  const std::int64_t offset_before = periods[ids[before]].offset;
   const std::int64_t larger = offset > offset_before ? offset : offset_before;
   const std::int64_t smaller = offset > offset_before ? offset_before : offset;
   const bool around_change = static_cast<std::uint64_t>(key) - static_cast<std::uint64_t>(starts[after]) <

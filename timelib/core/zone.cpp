@@ -30,7 +30,7 @@ std::int64_t count(sys_seconds instant) {
 
 // What a table's zone is after its last transition, when it has no footer.
 const detail::period& last_period(const detail::transition_table& table) {
-  return table.periods.back();
+  return detail::period_at(table, table.period_ids.size() - 1);
 }
 
 // The change found at `at`, with the local times either side. None at the

@@ -2,11 +2,16 @@
 // parse_tzif(): a zone file's sound part as a shared transition table, and
 // its flaws in words.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "timelib/core/posix_messages.h"
@@ -35,6 +40,64 @@ bool same_shown(const period& a, const period& b) {
   return a.offset == b.offset && a.daylight == b.daylight && a.name == b.name;
 }
 
+// The table's distinct periods as the walk meets them, each given the id
+// of its first use. A period is its type's, moved by the leap seconds
+// elapsed, with the window its start makes: those three name it. A real
+// file has a handful, kept here and found by a look along them, so that
+// loading makes one allocation for them; a file with more (leap records
+// that each change the correction) has them looked up by key.
+class period_numbering {
+ public:
+  std::uint32_t id_of(const period& holding, std::size_t type, std::int32_t correction) {
+    const key named{type, correction, holding.window};
+    if (many_.empty()) {
+      // Most often the type's period is the one it had last time.
+      std::uint32_t& last = last_of_type_[type % last_of_type_.size()];
+      if (last < few_count_ && few_keys_[last] == named) return last;
+      for (std::size_t id = 0; id < few_count_; ++id) {
+        if (few_keys_[id] == named) return last = static_cast<std::uint32_t>(id);
+      }
+      if (few_count_ < few_.size()) {
+        few_keys_[few_count_] = named;
+        few_[few_count_] = holding;
+        return last = static_cast<std::uint32_t>(few_count_++);
+      }
+      for (std::size_t id = 0; id < few_count_; ++id) {
+        by_key_.emplace(few_keys_[id], static_cast<std::uint32_t>(id));
+        many_.push_back(few_[id]);
+      }
+    }
+    // Ids stay within 32 bits: a table has fewer periods than its file has bytes.
+    const auto [place, added] = by_key_.try_emplace(named, static_cast<std::uint32_t>(many_.size()));
+    if (added) many_.push_back(holding);
+    return place->second;
+  }
+
+  // The periods by id.
+  void store(transition_table& table) {
+    if (many_.empty()) {
+      table.distinct_periods.assign(few_.begin(), few_.begin() + static_cast<std::ptrdiff_t>(few_count_));
+    } else {
+      many_.shrink_to_fit();
+      table.distinct_periods = std::move(many_);
+    }
+  }
+
+ private:
+  using key = std::tuple<std::size_t, std::int32_t, std::int32_t>;
+  static constexpr std::array<std::uint32_t, 256> filled_with_none() {
+    std::array<std::uint32_t, 256> ids{};
+    ids.fill(std::numeric_limits<std::uint32_t>::max());
+    return ids;
+  }
+  std::array<period, 32> few_;
+  std::array<key, 32> few_keys_;
+  std::size_t few_count_ = 0;
+  std::array<std::uint32_t, 256> last_of_type_ = filled_with_none();  // a file has at most 256 types
+  std::vector<period> many_;                                          // once there are more than the few: all of them
+  std::map<key, std::uint32_t> by_key_;
+};
+
 }  // namespace
 
 shared_table build_transition_table(const tzif_view& view) {
@@ -51,9 +114,10 @@ shared_table build_transition_table(const tzif_view& view) {
   // The file's transitions and leap-second records in one walk of time:
   // each may change the offset shown, and only a change makes a period.
   table->starts.reserve(view.transition_count + view.leap_count + 1);
-  table->periods.reserve(view.transition_count + view.leap_count + 1);
-  table->periods.push_back(period_of(view, 0, 0));
-  period current = table->periods.front();
+  table->period_ids.reserve(view.transition_count + view.leap_count + 1);
+  period_numbering ids;
+  period current = period_of(view, 0, 0);
+  table->period_ids.push_back(ids.id_of(current, 0, 0));
   std::size_t type = 0;
   std::int32_t correction = 0;
   std::size_t next_transition = 0;
@@ -79,9 +143,10 @@ shared_table build_transition_table(const tzif_view& view) {
       holding.window = holding.offset - current.offset;
     }
     table->starts.push_back(at);
-    table->periods.push_back(holding);
+    table->period_ids.push_back(ids.id_of(holding, type, correction));
     current = holding;
   }
+  ids.store(*table);
   finish_table(*table);
   return shared_table(table.release());
 }
