@@ -2,7 +2,6 @@
 #include "timelib/c/stored_zone.h"
 
 #include <cstring>
-#include <limits>
 #include <new>
 
 #include "timelib/core/posix_reader.h"
@@ -23,8 +22,10 @@ constexpr std::int32_t widest_offset = detail::widest_standard_offset;
 static_assert(widest_offset == detail::posix_max_offset_hours * 3600 + 3599);
 constexpr std::int32_t widest_time = detail::posix_max_time_hours * 3600 + 3599;
 
-bool in_range(std::int64_t value, std::int64_t least, std::int64_t greatest) {
-  return value >= least && value <= greatest;
+// One unsigned comparison: a value below `least` wraps to far above.
+bool in_range(std::int32_t value, std::int32_t least, std::int32_t greatest) {
+  const auto u = [](std::int32_t number) { return static_cast<std::uint32_t>(number); };
+  return u(value) - u(least) <= u(greatest) - u(least);
 }
 
 // ---- what the conversions read ----------------------------------------------
@@ -49,11 +50,11 @@ bool date_usable(const posix_date& date) {
 // the change days need none; the dates of a POSIX rule are read only by its
 // general reading.
 bool convertible(const rule_zone& rules) {
-  const bool fields =
-      static_cast<std::uint8_t>(rules.source) <= static_cast<std::uint8_t>(rule_zone::grammar::posix) &&
-      in_range(rules.standard_offset, -widest_offset, widest_offset) &&
-      in_range(rules.shift, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()) &&
-      rules.standard_name.size() <= abbreviation::capacity && rules.daylight_name.size() <= abbreviation::capacity;
+  const bool fields = static_cast<std::uint8_t>(rules.source) <= static_cast<std::uint8_t>(rule_zone::grammar::posix) &&
+                      in_range(rules.standard_offset, -widest_offset, widest_offset) &&
+                      static_cast<std::int32_t>(rules.shift) == rules.shift &&
+                      rules.standard_name.size() <= abbreviation::capacity &&
+                      rules.daylight_name.size() <= abbreviation::capacity;
   const bool general_posix = rules.source == rule_zone::grammar::posix && rules.has_daylight_time && !rules.ordinary;
   return fields && (!general_posix || (date_usable(rules.posix.start) && date_usable(rules.posix.end)));
 }
