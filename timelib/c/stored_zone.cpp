@@ -103,6 +103,9 @@ const rule_zone* marked_rules(const timelib_zone& zone) {
       !flag_usable(zone, offsetof(rule_zone, ordinary))) {
     return nullptr;
   }
+  // A record of integers, bytes and checked flags: the caller's bytes, however
+  // they were written, are one, as any bytes of an array of unsigned char
+  // may hold a record of plain fields.
   return &std::launder(reinterpret_cast<const stored_zone*>(zone.opaque.bytes))->rules;
 }
 
