@@ -124,24 +124,31 @@ TEST(CInterfaceAnyBytes, RandomBytesWithTheMarkAreRefused) {
 // Any one byte of a parsed zone changed to a value that is out of range
 // for the most fields, or in range for some: refused, or a zone whose
 // answers are within their ranges.
+// An ordinary rule of each grammar and one that isn't.
+const struct {
+  bool posix;
+  const char* text;
+} parsed_zones[] = {
+    {false, "CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600"},
+    {true, "CET-1CEST,M3.5.0,M10.5.0/3"},
+    {true, "<+1030>-10:30<+11>-11,J60/-167,300/167"},
+};
+
+timelib_zone parsed_zone(bool posix, const char* text) {
+  timelib_zone parsed;
+  std::size_t problems = 0;
+  EXPECT_EQ(posix ? timelib_parse_posix(&parsed, text, std::strlen(text), nullptr, 0, &problems)
+                  : timelib_parse_tz(&parsed, text, std::strlen(text), nullptr, 0, &problems),
+            timelib_ok);
+  EXPECT_TRUE(ask_everything(parsed));
+  return parsed;
+}
+
 TEST(CInterfaceAnyBytes, AParsedZoneWithAnyOneByteChangedIsRefusedOrAnswers) {
-  const struct {
-    bool posix;
-    const char* text;
-  } zones[] = {
-      {false, "CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600"},
-      {true, "CET-1CEST,M3.5.0,M10.5.0/3"},
-      {true, "<+1030>-10:30<+11>-11,J60/-167,300/167"},
-  };
   constexpr unsigned char values[] = {0x00, 0x01, 0x02, 0x05, 0x0c, 0x7f, 0x80, 0xfe, 0xff};
-  for (const auto& source : zones) {
+  for (const auto& source : parsed_zones) {
     SCOPED_TRACE(source.text);
-    timelib_zone parsed;
-    std::size_t problems = 0;
-    ASSERT_EQ(source.posix ? timelib_parse_posix(&parsed, source.text, std::strlen(source.text), nullptr, 0, &problems)
-                           : timelib_parse_tz(&parsed, source.text, std::strlen(source.text), nullptr, 0, &problems),
-              timelib_ok);
-    ASSERT_TRUE(ask_everything(parsed));
+    const timelib_zone parsed = parsed_zone(source.posix, source.text);
     int taken = 0;
     for (std::size_t at = 0; at < timelib::c_interface::mark_offset; ++at) {
       for (const unsigned char value : values) {
@@ -153,6 +160,36 @@ TEST(CInterfaceAnyBytes, AParsedZoneWithAnyOneByteChangedIsRefusedOrAnswers) {
     }
     // Most changes leave rules some reader could store.
     EXPECT_GT(taken, 0);
+  }
+}
+
+// Any 32-bit or 64-bit field of a parsed zone set to a number near the ends
+// of its type, where one byte can't reach: the tables of an ordinary rule,
+// which are used unchecked, and the offsets and the shift, whose sums with
+// an instant must not overflow.
+TEST(CInterfaceAnyBytes, AParsedZoneWithAnyWholeNumberChangedIsRefusedOrAnswers) {
+  constexpr std::int64_t values[] = {INT64_MIN, INT32_MIN,       INT32_MIN + 1, -(366 * 86400) - 1,
+                                     -1,        366 * 86400 + 1, INT32_MAX,     std::int64_t{INT32_MAX} + 1,
+                                     INT64_MAX};
+  for (const auto& source : parsed_zones) {
+    SCOPED_TRACE(source.text);
+    const timelib_zone parsed = parsed_zone(source.posix, source.text);
+    for (const std::size_t width : {sizeof(std::int32_t), sizeof(std::int64_t)}) {
+      for (std::size_t at = 0; at + width <= timelib::c_interface::mark_offset; at += width) {
+        for (const std::int64_t value : values) {
+          if (width == sizeof(std::int32_t) && (value < INT32_MIN || value > INT32_MAX)) continue;
+          SCOPED_TRACE(::testing::Message() << width << " bytes at " << at << " set to " << value);
+          timelib_zone changed = parsed;
+          if (width == sizeof(std::int32_t)) {
+            const auto number = static_cast<std::int32_t>(value);
+            std::memcpy(changed.opaque.bytes + at, &number, sizeof number);
+          } else {
+            std::memcpy(changed.opaque.bytes + at, &value, sizeof value);
+          }
+          ask_everything(changed);
+        }
+      }
+    }
   }
 }
 

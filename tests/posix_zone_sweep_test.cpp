@@ -513,4 +513,27 @@ TEST_P(PosixYearsOverlap, DaylightTimeIsTheUnionOfTheYearsAsTheCLibraryFindsThem
 INSTANTIATE_TEST_SUITE_P(Strings, PosixYearsOverlap, ::testing::ValuesIn(overlap_cases),
                          [](const ::testing::TestParamInfo<overlap_case>& c) { return std::string(c.param.label); });
 
+// The widest standard offsets with a rule, where the instant plus the
+// offset lies more than a day past it: around 1600 and 2400, where the
+// quick reading of the years between hands over to the general one, at
+// every seventh second of three days either side, and the lookup of each
+// reading finds its instant.
+TEST(PosixWidestOffsets, AgreeWithTheCLibraryAroundTheYears1600And2400) {
+  for (const char* text : {"<+2459>-24:59:59<+2559>,M3.2.0,M11.1.0", "<-2459>24:59:59<-2359>,M3.2.0,M11.1.0"}) {
+    SCOPED_TRACE(text);
+    const timelib::parsed_zone parsed = timelib::parse_posix_zone(text);
+    ASSERT_TRUE(parsed.problems.empty()) << parsed.problems.front().message;
+    const timelib::zone& zone = parsed.value;
+    const scoped_empty_zone_directory no_zone_files;
+    const varnel_test::scoped_host_tz tz(text);
+    for (const int year : {1600, 2400}) {
+      for (std::int64_t t = year_start(year) - 3 * 86400; t <= year_start(year) + 3 * 86400; t += 7) {
+        ASSERT_TRUE(agrees_with_c_library(zone, t)) << t;
+        const timelib::local_lookup found = zone.lookup(zone.to_local(at(t)).time);
+        ASSERT_TRUE(count(found.earlier) == t || count(found.later) == t) << t;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -71,10 +71,12 @@ typedef struct timelib_problem {
 // A zone: opaque, of fixed size, filled by a parse function. It may be
 // copied as a whole (assignment, memcpy) and shared between threads; it
 // holds no pointer. A zone object of all zero bytes, or one no parse
-// function filled, is refused with timelib_not_a_zone: every field of it is
-// tested before it is used, so an object of any bytes is safe to pass (one
-// whose bytes happen to spell rules a parse function could have stored is
-// taken as those rules).
+// function filled, is refused with timelib_not_a_zone: every field a call
+// reads is tested before it is used, so an object of any bytes is safe to
+// pass. One that no parse function filled but whose bytes pass those tests
+// (changed by hand, say) is taken as a zone: every answer is within its
+// ranges, though the answers may not agree with each other, and
+// timelib_zone_text may find no text for it.
 #define TIMELIB_ZONE_SIZE 512
 typedef struct timelib_zone {
   union {

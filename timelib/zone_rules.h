@@ -142,25 +142,44 @@ struct tz_settings {
 // all, and are worked out once. Any other rule is decided by its grammar's
 // own general reading.
 struct rule_zone {
+  // Beside each field, the values the code that reads it needs to stay
+  // defined: no overflow, no read out of bounds, no search without end. The
+  // C interface tests these before it uses a record from a caller's object
+  // (timelib/c/stored_zone.h). Within them, fields that disagree with each
+  // other give wrong answers, never undefined ones.
   enum class grammar : std::uint8_t { tz, posix };
-  grammar source;
-  bool has_daylight_time;
+  grammar source;          // tz or posix
+  bool has_daylight_time;  // as any bool, a byte of 0 or 1
   bool ordinary;
-  std::int32_t standard_offset;  // seconds east as conversions use it, within a day either way
-  std::int64_t shift;            // daylight minus standard time, seconds; any 32-bit value for the tz grammar
-  abbreviation standard_name;
+  // Seconds east as conversions use it, within widest_standard_offset
+  // (rule_zone.h) either way: the inline reading locates the instant plus
+  // this in the near years.
+  std::int32_t standard_offset;
+  // Daylight minus standard time, seconds: any 32-bit value for the tz
+  // grammar. Within 32 bits its sums with instants within 2^62 fit, and the
+  // search of a POSIX rule back over the start window takes a step a year.
+  std::int64_t shift;
+  abbreviation standard_name;  // of at most `capacity` bytes
   abbreviation daylight_name;
   // For an ordinary rule, in seconds into the year on the standard-time
   // scale, indexed by leap (0 or 1) and the weekday of 1 January: daylight
   // time from daylight_on to daylight_off, its first `shift` seconds (a
-  // positive shift) ending at window_end.
+  // positive shift) ending at window_end. Within [0, 366 * 86400], but any
+  // values are defined: they are compared, subtracted in unsigned 32 bits
+  // (ordinary_position_of) or taken into 64 bits (tz_points_of_year).
   std::int32_t daylight_on[2][7];
   std::int32_t window_end[2][7];
   std::int32_t daylight_off[2][7];
   // For the tz grammar: the change days of every kind of year, from 0; they
-  // may lie past the year's end.
+  // may lie past the year's end. Any values: compared, and multiplied by a
+  // day in 64 bits (rules::classify, tz_points_of_year).
   std::int16_t start_day[2][7];
   std::int16_t end_day[2][7];
+  // The rules as read. Conversions read only the times and the shift of
+  // `tz` (any values, in 64-bit sums) and the dates of `posix`, those only
+  // for a rule that isn't ordinary: in the reader's ranges, as
+  // posix_change_day indexes a table by the month and sums in 32 bits.
+  // Writing a zone back as text reads every field, in the reader's ranges.
   tz_settings tz;
   posix_rules posix;
 };

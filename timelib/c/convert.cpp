@@ -37,12 +37,12 @@ using finder = bool (*)(const detail::rule_zone&, std::int64_t, std::int64_t&) n
 timelib_status transition_by(finder find, const timelib_zone* zone, std::int64_t instant,
                              timelib_transition* transition) {
   if (zone == nullptr || transition == nullptr) return timelib_invalid_argument;
-  detail::rule_zone rules;
-  if (!load(*zone, rules)) return timelib_not_a_zone;
+  const detail::rule_zone* rules = stored_rules(*zone);
+  if (rules == nullptr) return timelib_not_a_zone;
   std::int64_t at = 0;
-  if (!find(rules, instant, at)) return timelib_no_transition;
+  if (!find(*rules, instant, at)) return timelib_no_transition;
   // A change lies within 2^61 seconds of 1970, so a second before it exists.
-  *transition = {at, local_time_of(rules, at - 1), local_time_of(rules, at)};
+  *transition = {at, local_time_of(*rules, at - 1), local_time_of(*rules, at)};
   return timelib_ok;
 }
 
@@ -52,9 +52,9 @@ timelib_status transition_by(finder find, const timelib_zone* zone, std::int64_t
 
 extern "C" timelib_status timelib_to_local(const timelib_zone* zone, int64_t instant, timelib_local_time* local) {
   if (zone == nullptr || local == nullptr) return timelib_invalid_argument;
-  timelib::detail::rule_zone rules;
-  if (!timelib::c_interface::load(*zone, rules)) return timelib_not_a_zone;
-  *local = timelib::c_interface::local_time_of(rules, instant);
+  const timelib::detail::rule_zone* rules = timelib::c_interface::stored_rules(*zone);
+  if (rules == nullptr) return timelib_not_a_zone;
+  *local = timelib::c_interface::local_time_of(*rules, instant);
   return timelib_ok;
 }
 
@@ -62,9 +62,9 @@ extern "C" timelib_status timelib_to_sys(const timelib_zone* zone, int64_t local
   if (zone == nullptr || instant == nullptr || (which != timelib_earliest && which != timelib_latest)) {
     return timelib_invalid_argument;
   }
-  timelib::detail::rule_zone rules;
-  if (!timelib::c_interface::load(*zone, rules)) return timelib_not_a_zone;
-  const timelib::detail::rule_lookup found = timelib::detail::rule_lookup_local(rules, local);
+  const timelib::detail::rule_zone* rules = timelib::c_interface::stored_rules(*zone);
+  if (rules == nullptr) return timelib_not_a_zone;
+  const timelib::detail::rule_lookup found = timelib::detail::rule_lookup_local(*rules, local);
   instant->instant = which == timelib_latest ? found.later : found.earlier;
   instant->kind = static_cast<timelib_local_kind>(found.kind);
   return timelib_ok;

@@ -80,7 +80,7 @@ extern "C" timelib_status timelib_parse_tz(timelib_zone* zone, const char* text,
       timelib::c_interface::keep(list, 0, before_zero_byte.size(), timelib::problem_code::posix_syntax_in_value);
     }
   }
-  timelib::c_interface::store(*zone, settings);
+  timelib::c_interface::store(*zone, read);
   *problem_count = list.count;
   return timelib_ok;
 }
@@ -95,7 +95,7 @@ extern "C" timelib_status timelib_parse_posix(timelib_zone* zone, const char* te
   const detail::problem_sink sink{timelib::c_interface::keep_report, &list};
   timelib::posix_rules rules{};
   detail::read_posix(std::string_view(text, length), rules, &sink);
-  timelib::c_interface::store(*zone, rules);
+  timelib::c_interface::store(*zone, detail::make_rule_zone(rules));
   *problem_count = list.count;
   return timelib_ok;
 }

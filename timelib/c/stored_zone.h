@@ -1,11 +1,20 @@
 // SPDX-License-Identifier: MIT
-// What a timelib_zone holds: the rules as a reader read them, in fields of
-// plain integers and bytes, and a mark that a parse function put them there.
-// Every bit pattern of such a record is a value, so reading one from any
-// object is defined; load() then tests every field against what the readers
-// store and builds the engine's record from the rules alone. An object of
-// random bytes that happens to carry the mark is refused like any other
-// that no parse function filled, unless its bytes are such rules.
+// What a timelib_zone holds: the rule engine's record, worked out once when
+// a parse function read the zone, and a mark that a parse function put it
+// there. The functions of the C interface use the record where it lies,
+// without building or copying it, so a conversion costs what the engine's
+// does.
+//
+// The caller may hand over an object of any bytes, so the record is tested
+// before it is used, each field against what the code that reads it needs
+// to stay defined (the ranges at the fields of detail::rule_zone): a flag's
+// byte is 0 or 1, a name's size within its bytes, offsets and the shift
+// within the ranges whose sums can't overflow, a rule's numbers within the
+// tables they index. The tables of an ordinary rule are read with arithmetic
+// that is defined for any values, so they need no test: forged ones give
+// answers that may be wrong, but are answers. An object of random bytes
+// that happens to carry the mark is all but surely refused; one that passes
+// is a zone.
 #pragma once
 
 #include <cstddef>
@@ -18,65 +27,35 @@
 
 namespace timelib::c_interface {
 
-// A name: its length, [0, 15], and its bytes.
-struct stored_name {
-  std::uint8_t size;
-  char text[abbreviation::capacity];
-};
-
-// This library's grammar: detail::tz_settings, the origin as a byte.
-struct stored_tz {
-  char standard_name[4];  // zero-terminated
-  char daylight_name[4];
-  std::int32_t utc_offset_minutes;
-  std::int32_t utc_offset_seconds;
-  change_rule start;  // four 32-bit numbers
-  change_rule end;
-  std::int32_t shift;
-  std::uint8_t origin;  // a rule_origin
-};
-
-// One change of a POSIX rule: posix_date, the form as a byte.
-struct stored_date {
-  std::uint8_t form;  // a posix_day_form
-  std::int32_t month;
-  std::int32_t week;
-  std::int32_t day;
-  std::int32_t time;
-};
-
-// A POSIX TZ string's rules: posix_rules, the flag as a byte.
-struct stored_posix {
-  stored_name standard_name;
-  std::int32_t standard_offset;
-  std::uint8_t has_daylight_time;  // 0 or 1
-  stored_name daylight_name;
-  std::int32_t daylight_offset;
-  stored_date start;  // tested only with daylight time
-  stored_date end;
-};
-
 struct stored_zone {
-  std::uint8_t grammar;  // 0: stored_tz, 1: stored_posix
-  stored_tz tz;
-  stored_posix posix;
+  detail::rule_zone rules;
   std::uint32_t mark;
 };
 
-// Made of integers and bytes alone, so any bytes are one; small enough
-// for a timelib_zone, however the engine's record grows.
+// The caller's object holds the record by value, so copying the object
+// copies the zone; the size left over lets the engine's record grow
+// without changing the size programs compile in.
+static_assert(TIMELIB_ZONE_SIZE == 512, "programs are compiled with this size");
+static_assert(sizeof(stored_zone) <= TIMELIB_ZONE_SIZE, "the engine's record no longer fits a timelib_zone");
+static_assert(alignof(stored_zone) <= alignof(timelib_zone), "a timelib_zone is aligned too loosely for the record");
 static_assert(std::is_trivially_copyable_v<stored_zone> && std::is_trivially_destructible_v<stored_zone>);
-static_assert(sizeof(stored_zone) <= TIMELIB_ZONE_SIZE, "the stored rules no longer fit a timelib_zone");
+static_assert(std::is_standard_layout_v<detail::rule_zone>, "the flags are found by their offsets");
 
 // Not a value that zero-filled or freshly erased memory holds.
 inline constexpr std::uint32_t filled_mark = 0x7a6f6e65;  // "zone"
 inline constexpr std::size_t mark_offset = offsetof(stored_zone, mark);
 
-void store(timelib_zone& zone, const detail::tz_settings& settings) noexcept;
-void store(timelib_zone& zone, const posix_rules& rules) noexcept;
+void store(timelib_zone& zone, const detail::rule_zone& rules) noexcept;
 
-// The engine's record of a zone that holds the mark and rules a reader
-// could have stored; false for any other object, `rules` then untouched.
-bool load(const timelib_zone& zone, detail::rule_zone& rules) noexcept;
+// The record of a zone that holds the mark and fields in the ranges the
+// conversions need (to_local, to_sys and the transitions); null for any
+// other object. Tested on every call, so it tests only what they read.
+const detail::rule_zone* stored_rules(const timelib_zone& zone) noexcept;
+
+// Whether the rules as read, which the text writers read whole and the
+// conversions hardly at all, are also in their reader's ranges, as those of
+// every zone a parse function stored are. A record that no parse function
+// stored may pass stored_rules() without: it has no text.
+bool rules_as_read_usable(const timelib_zone& zone) noexcept;
 
 }  // namespace timelib::c_interface

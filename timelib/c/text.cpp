@@ -16,14 +16,15 @@ extern "C" timelib_status timelib_zone_text(const timelib_zone* zone, int form, 
   if (zone == nullptr || length == nullptr || (buffer == nullptr && capacity != 0) || !known_form) {
     return timelib_invalid_argument;
   }
-  detail::rule_zone rules;
-  if (!timelib::c_interface::load(*zone, rules)) return timelib_not_a_zone;
+  const detail::rule_zone* rules = timelib::c_interface::stored_rules(*zone);
+  if (rules == nullptr) return timelib_not_a_zone;
   if (capacity != 0) buffer[0] = '\0';
+  if (!timelib::c_interface::rules_as_read_usable(*zone)) return timelib_no_text;
   detail::rule_text text;
   const bool written =
       form == timelib_posix_text
-          ? detail::write_posix_text(rules, text)
-          : detail::write_tz_text(rules, form == timelib_tz_text ? timelib::name_fit::exact : timelib::name_fit::cut,
+          ? detail::write_posix_text(*rules, text)
+          : detail::write_tz_text(*rules, form == timelib_tz_text ? timelib::name_fit::exact : timelib::name_fit::cut,
                                   text);
   if (!written) return timelib_no_text;
   const std::size_t size = text.view().size();

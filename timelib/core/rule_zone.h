@@ -70,6 +70,10 @@ constexpr std::int32_t conversion_offset_west(std::int32_t utc_offset_minutes) n
   return utc_offset_minutes >= -1440 && utc_offset_minutes <= 1440 ? utc_offset_minutes * 60 : fallback_utc_offset;
 }
 
+// The widest standard offset either way: a POSIX TZ string's 24:59:59
+// (posix_reader.h); this library's grammar keeps within a day.
+inline constexpr std::int32_t widest_standard_offset = 25 * 3600 - 1;
+
 // Conversions stop at the ends of the 64-bit range instead of wrapping.
 inline std::int64_t saturating_add(std::int64_t a, std::int64_t b) noexcept {
   std::int64_t sum = 0;
@@ -111,8 +115,10 @@ inline ordinary_position ordinary_position_of(const rule_zone& zone, std::int32_
   // bits: a second before `on` counts as very many. Daylight time is the
   // first off - on of them, also when it runs around the turn of the year
   // (off before on), and all year when off equals on. No jump on the season.
-  const auto since_on = static_cast<std::uint32_t>(second - on);
-  return {since_on <= static_cast<std::uint32_t>(off - on - 1), since_on < static_cast<std::uint32_t>(window_end - on)};
+  // Unsigned throughout, so tables of any values give an answer.
+  const auto u = [](std::int32_t value) { return static_cast<std::uint32_t>(value); };
+  const std::uint32_t since_on = u(second) - u(on);
+  return {since_on <= u(off) - u(on) - 1u, since_on < u(window_end) - u(on)};
 }
 
 // The state for a position, as arithmetic: standard (0) out of daylight
@@ -129,10 +135,12 @@ inline std::int64_t pick(bool which, std::int64_t if_true, std::int64_t if_false
   return (if_true & mask) | (if_false & ~mask);
 }
 
-// The instants the inline reading takes: those whose standard time, at most
-// a day from them, lies in the near years of the calendar.
-inline constexpr std::int64_t inline_first = civil::near_years_first + civil::seconds_per_day;
-inline constexpr std::int64_t inline_end = civil::near_years_end - civil::seconds_per_day;
+// The instants the inline reading takes: those whose standard time lies in
+// the near years of the calendar, whatever the standard offset.
+inline constexpr std::int64_t inline_margin = 2 * civil::seconds_per_day;
+static_assert(inline_margin >= widest_standard_offset);
+inline constexpr std::int64_t inline_first = civil::near_years_first + inline_margin;
+inline constexpr std::int64_t inline_end = civil::near_years_end - inline_margin;
 
 inline bool in_inline_years(std::int64_t instant) noexcept {
   // Unsigned: an instant before the first wraps to far past the end.
