@@ -2,7 +2,9 @@
 // Zone files read whole into a string, for the readers that keep a zone.
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "timelib/host/file_reader.h"
@@ -44,6 +46,14 @@ std::string system_reason(int error) {
   char buffer[256];
   // The GNU strerror_r: its result may or may not be the buffer.
   return ::strerror_r(error, buffer, sizeof buffer);
+}
+
+std::optional<std::string> resolved(const std::string& path) {
+  char* const full = ::realpath(path.c_str(), nullptr);
+  if (full == nullptr) return std::nullopt;
+  std::string text = full;
+  std::free(full);
+  return text;
 }
 
 }  // namespace timelib::detail

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace timelib::detail {
@@ -50,5 +51,9 @@ file_reading read_regular_file(const std::string& path, std::size_t limit, std::
 
 // The system's words for an errno, as a refusal quotes them.
 std::string system_reason(int error);
+
+// The path with every link on the way followed; none where the system
+// can't follow them (a link that loops, a part missing).
+std::optional<std::string> resolved(const std::string& path);
 
 }  // namespace timelib::detail

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,15 +33,6 @@ std::optional<std::string> link_target(const std::string& path) {
   const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
   if (length < 0 || static_cast<std::size_t>(length) == sizeof target) return std::nullopt;
   return std::string(target, static_cast<std::size_t>(length));
-}
-
-// The path with every link on the way followed.
-std::optional<std::string> resolved(const std::string& path) {
-  char* const full = ::realpath(path.c_str(), nullptr);
-  if (full == nullptr) return std::nullopt;
-  std::string text = full;
-  std::free(full);
-  return text;
 }
 
 // Whether a mount covers the file at `path` (its links followed); none
@@ -131,7 +121,7 @@ machine_zone_name name_machine_zone(std::string_view localtime_view, std::string
                                     std::string_view directory) {
   const std::string localtime(localtime_view);
   machine_zone_name result{std::nullopt, machine_zone_naming::unnamed, link_target(localtime)};
-  const std::optional<std::string> file = resolved(localtime);
+  const std::optional<std::string> file = detail::resolved(localtime);
   const std::optional<bool> covered = file ? is_mount_root(*file) : std::nullopt;
   const std::optional<std::string> target_name =
       file && result.link_target ? std::optional<std::string>(name_of_path(*file, directory)) : std::nullopt;

@@ -71,15 +71,6 @@ bool skipped_at_top(std::string_view name) {
   return name == "posix" || name == "right" || name == "localtime" || name == "posixrules";
 }
 
-// The path with every link on the way followed.
-std::optional<std::string> resolved(const std::string& path) {
-  char* const full = ::realpath(path.c_str(), nullptr);
-  if (full == nullptr) return std::nullopt;
-  std::string text = full;
-  std::free(full);
-  return text;
-}
-
 struct folder {
   std::string path;
   std::string prefix;  // the names' start: "" at the top, "America/" below it
@@ -156,13 +147,14 @@ struct walk {
 
   // The name of the file a link leads to, when it lies in the directory.
   std::string name_in_directory(const std::string& path) const {
-    const std::optional<std::string> target = resolved(path);
+    const std::optional<std::string> target = detail::resolved(path);
     if (!target || !target->starts_with(top) || top.size() >= target->size()) return {};
     return target->substr(top.size());
   }
 
   void run(const std::string& directory) {
-    if (const std::optional<std::string> full = resolved(directory)) top = full->ends_with('/') ? *full : *full + "/";
+    if (const std::optional<std::string> full = detail::resolved(directory))
+      top = full->ends_with('/') ? *full : *full + "/";
     visit({directory, "", 0});
     while (!linked.empty()) {
       const folder next = linked.front();
