@@ -31,6 +31,7 @@
 #include "tests/support/c_library_zone.h"
 #include "tests/support/files.h"
 #include "tests/support/host_tz.h"
+#include "tests/support/instants.h"
 #include "tests/support/zone_directory.h"
 #include "timelib/zone.h"
 
@@ -48,12 +49,8 @@ constexpr std::int64_t sweep_from = year_start(1970);
 constexpr std::int64_t sweep_to = year_start(2400);
 constexpr int random_instants = 20000;
 
-sys_seconds at(std::int64_t t) {
-  return sys_seconds{seconds{t}};
-}
-std::int64_t count(sys_seconds t) {
-  return t.time_since_epoch().count();
-}
+using varnel_test::at;
+using varnel_test::count;
 
 // TZDIR set to an empty directory for as long as it lives.
 class scoped_empty_zone_directory {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/instants.h"
 #include "tests/support/tzif_builder.h"
 #include "timelib/zone.h"
 
@@ -24,12 +25,8 @@ using std::chrono::seconds;
 using std::chrono::sys_seconds;
 using varnel_test::tzif_contents;
 
-sys_seconds at(std::int64_t t) {
-  return sys_seconds{seconds{t}};
-}
-std::int64_t count(sys_seconds t) {
-  return t.time_since_epoch().count();
-}
+using varnel_test::at;
+using varnel_test::count;
 
 std::vector<std::int64_t> walk_forward(const timelib::zone& zone, std::int64_t from, std::int64_t to) {
   std::vector<std::int64_t> found;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/instants.h"
 #include "tests/support/tzif_builder.h"
 #include "timelib/civil.h"
 #include "timelib/describe.h"
@@ -28,18 +29,9 @@ using std::chrono::sys_seconds;
 constexpr std::int64_t least = std::numeric_limits<std::int64_t>::min();
 constexpr std::int64_t greatest = std::numeric_limits<std::int64_t>::max();
 
-sys_seconds at(std::int64_t t) {
-  return sys_seconds{seconds{t}};
-}
-local_seconds reading_at(std::int64_t t) {
-  return local_seconds{seconds{t}};
-}
-std::int64_t count(sys_seconds t) {
-  return t.time_since_epoch().count();
-}
-std::int64_t count(local_seconds t) {
-  return t.time_since_epoch().count();
-}
+using varnel_test::at;
+using varnel_test::count;
+using varnel_test::reading_at;
 
 // The instants at and next to both ends, and halfway there.
 const std::int64_t extremes[] = {

@@ -15,6 +15,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/host_tz.h"
+#include "tests/support/instants.h"
 #include "timelib/zone.h"
 
 namespace {
@@ -24,9 +25,7 @@ using std::chrono::sys_seconds;
 using varnel_test::read_file;
 using varnel_test::utc_instant;
 
-sys_seconds at(std::int64_t t) {
-  return sys_seconds{seconds{t}};
-}
+using varnel_test::at;
 
 ::testing::AssertionResult type_agrees_with_c_library(const timelib::zone& zone, std::int64_t instant) {
   const time_t t = static_cast<time_t>(instant);

@@ -48,6 +48,7 @@
 #include "tests/support/c_library_zone.h"
 #include "tests/support/files.h"
 #include "tests/support/host_tz.h"
+#include "tests/support/instants.h"
 #include "tests/support/zone_directory.h"
 #include "timelib/zone.h"
 
@@ -65,12 +66,8 @@ constexpr std::int64_t walk_to = year_start(2100);
 constexpr std::int64_t sample_to = year_start(2400);
 constexpr int random_instants_per_zone = 5000;
 
-sys_seconds at(std::int64_t t) {
-  return sys_seconds{seconds{t}};
-}
-std::int64_t count(sys_seconds t) {
-  return t.time_since_epoch().count();
-}
+using varnel_test::at;
+using varnel_test::count;
 
 bool counts_leap_seconds(const std::string& name) {
   return name.starts_with("right/");

@@ -17,6 +17,7 @@
 
 #include "tests/support/fresh_library.h"
 #include "tests/support/host_tz.h"
+#include "tests/support/instants.h"
 #include "tests/support/libc_oracle.h"
 #include "timelib/internal.h"
 #include "timelib/timelib.h"
@@ -34,18 +35,9 @@ using timelib::parse_zone;
 
 const char* const german = "CET-1CDT,3,-1,0,7200,10,-1,0,10800,3600";
 
-sys_seconds at(std::int64_t t) {
-  return sys_seconds{seconds{t}};
-}
-local_seconds reading_at(std::int64_t t) {
-  return local_seconds{seconds{t}};
-}
-std::int64_t count(sys_seconds t) {
-  return t.time_since_epoch().count();
-}
-std::int64_t count(local_seconds t) {
-  return t.time_since_epoch().count();
-}
+using varnel_test::at;
+using varnel_test::count;
+using varnel_test::reading_at;
 
 // ---- parse_zone() reads what tzset() reads ---------------------------------------
 
