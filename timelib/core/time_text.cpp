@@ -512,7 +512,8 @@ bool read_zone_name(cursor& in) {
     ++in.at;
     return true;
   }
-  while (!in.at_end() && is_letter(in.peek())) ++in.at;
+  // As zones name themselves: "CEST", and "+0545" or "-03" where a zone has no letters.
+  while (!in.at_end() && (is_letter(in.peek()) || is_digit(in.peek()) || in.peek() == '+' || in.peek() == '-')) ++in.at;
   if (in.at == start) return in.fail(problem_code::time_name_unknown, start, 0);
   return true;
 }

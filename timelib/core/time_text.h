@@ -74,7 +74,7 @@ time_reading read_rfc3339(std::string_view text, bool offset_required) noexcept;
 // month or day is given too. Names of days and months are those of the C
 // locale in any case, full or cut to three letters. %a %A %u %w %U %W %V
 // %G %g are read and checked against their ranges only: the date comes
-// from the year, month and day. %Z reads a name (letters, or <...>) and
+// from the year, month and day. %Z reads a name (letters, digits and signs, or <...>) and
 // leaves the offset to %z. %s gives the instant itself.
 time_reading read_with_pattern(std::string_view pattern, std::string_view text) noexcept;
 
