@@ -58,6 +58,9 @@ TARGETS = {
     "to_local_tzif": {"libc": 0.08, "date": 0.15, "cctz": 0.15},
     "to_sys_tzif": {"libc": 0.08, "date": 0.2, "cctz": 0.2},
     "load_zone": {"date": 0.5},
+    "format": {"libc": 0.5},
+    "format_string": {"date": 0.333},
+    "parse_rfc3339": {"libc": 0.5},
 }
 
 OURS = ("timelib", "zone")

@@ -16,6 +16,9 @@
 // library and cctz (zone_file_inputs.h), and loading the file against the
 // date library's loading of it.
 //
+// Times as text, formatting and RFC 3339 reading, are timed against the C
+// library and the date library in time_text_bench.cpp.
+//
 // Per iteration both sides do the same work: pick the next input with a
 // mask, make one call, and keep its result from being optimised away.
 
@@ -37,6 +40,7 @@
 
 #include "bench/agreement.h"
 #include "bench/bench_inputs.h"
+#include "bench/time_text_bench.h"
 #include "bench/zone_file_inputs.h"
 #include "bench/zone_inputs.h"
 #include "bench/zones.h"
@@ -456,7 +460,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   register_pairs();
+  varnel_bench::register_time_text_pairs();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return any_disagreement ? 1 : 0;
+  return any_disagreement || varnel_bench::time_text_sides_disagreed() ? 1 : 0;
 }

@@ -22,6 +22,17 @@ constexpr std::string_view month_names[12] = {"January", "February", "March",   
                                               "July",    "August",   "September", "October", "November", "December"};
 
 // ---- writing ---------------------------------------------------------------------
+//
+// The helpers that a pattern's or a text's every field passes through are
+// inlined whole into the one writer and the readers, so that the writer's
+// state can stay in registers; two-digit fields, the most common, take one
+// load from a table of digit pairs rather than a division.
+
+// "00" to "99", each number's two digits at twice the number.
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // Counts every byte and keeps those that fit.
 class text_out {
@@ -33,6 +44,19 @@ class text_out {
   }
   void put(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) put(text.data()[i]);
+  }
+  // [0, 99] in two digits, the form of most fields: one load of the pair
+  // and, with room for it, one store.
+  void put_two(std::uint32_t value) {
+    const char* pair = digit_pairs + 2 * value;
+    if (capacity_ - length_ >= 2 && length_ <= capacity_) {
+      buffer_[length_] = pair[0];
+      buffer_[length_ + 1] = pair[1];
+      length_ += 2;
+    } else {
+      put(pair[0]);
+      put(pair[1]);
+    }
   }
   // `magnitude` in at least `width` digits, padded with `pad`.
   void put_digits(std::uint64_t magnitude, int width, char pad = '0') {
@@ -59,9 +83,10 @@ class text_out {
 };
 
 // A year in a form that reads back: 0 to 9999 as four digits, others signed.
-void put_year(text_out& out, std::int64_t year) {
+[[gnu::always_inline]] inline void put_year(text_out& out, std::int64_t year) {
   if (year >= 0 && year <= 9999) {
-    out.put_digits(static_cast<std::uint64_t>(year), 4);
+    out.put_two(static_cast<std::uint32_t>(year / 100));
+    out.put_two(static_cast<std::uint32_t>(year % 100));
   } else {
     if (year > 0) out.put('+');
     out.put_signed(year, 4);
@@ -90,21 +115,21 @@ constexpr iso_week iso_week_of(const civil::civil_day& day) {
 static_assert(iso_week_of(civil::split_days(civil::days_from_civil(2021, 1, 3))).week == 53);
 static_assert(iso_week_of(civil::split_days(civil::days_from_civil(2024, 12, 30))).year == 2025);
 
-void put_offset(text_out& out, std::int32_t offset, bool colons) {
+[[gnu::always_inline]] inline void put_offset(text_out& out, std::int32_t offset, bool colons) {
   out.put(offset < 0 ? '-' : '+');
   const std::uint32_t magnitude =
       offset < 0 ? 0u - static_cast<std::uint32_t>(offset) : static_cast<std::uint32_t>(offset);
   out.put_digits(magnitude / 3600, 2);
   if (colons) out.put(':');
-  out.put_digits(magnitude / 60 % 60, 2);
+  out.put_two(magnitude / 60 % 60);
   if (colons && magnitude % 60 != 0) {
     out.put(':');
-    out.put_digits(magnitude % 60, 2);
+    out.put_two(magnitude % 60);
   }
 }
 
-void put_second(text_out& out, const zoned_moment& moment, std::int32_t second) {
-  out.put_digits(static_cast<std::uint32_t>(second), 2);
+[[gnu::always_inline]] inline void put_second(text_out& out, const zoned_moment& moment, std::int32_t second) {
+  out.put_two(static_cast<std::uint32_t>(second));
   if (moment.fraction_digits == 0) return;
   out.put('.');
   std::uint32_t scale = 100000000;
@@ -113,11 +138,12 @@ void put_second(text_out& out, const zoned_moment& moment, std::int32_t second) 
   }
 }
 
-void put_pattern(text_out& out, const zoned_moment& moment, const civil::civil_second& at, std::string_view pattern);
-
 // One conversion; false when the language has no such conversion.
-bool put_conversion(text_out& out, const zoned_moment& moment, const civil::civil_second& at, char conversion) {
+[[gnu::always_inline]] inline bool put_conversion(text_out& out, const zoned_moment& moment,
+                                                  const civil::civil_second& at, char conversion) {
   const civil::civil_day& day = at.date;
+  const auto month = static_cast<std::uint32_t>(day.month);
+  const auto day_of_month = static_cast<std::uint32_t>(day.day);
   switch (conversion) {
     case 'Y':
       put_year(out, day.year);
@@ -126,34 +152,34 @@ bool put_conversion(text_out& out, const zoned_moment& moment, const civil::civi
       out.put_signed(civil::floor_div(day.year, 100), 2);
       return true;
     case 'y':
-      out.put_digits(static_cast<std::uint64_t>(civil::floor_mod(day.year, 100)), 2);
+      out.put_two(static_cast<std::uint32_t>(civil::floor_mod(day.year, 100)));
       return true;
     case 'G':
       put_year(out, iso_week_of(day).year);
       return true;
     case 'g':
-      out.put_digits(static_cast<std::uint64_t>(civil::floor_mod(iso_week_of(day).year, 100)), 2);
+      out.put_two(static_cast<std::uint32_t>(civil::floor_mod(iso_week_of(day).year, 100)));
       return true;
     case 'm':
-      out.put_digits(static_cast<std::uint32_t>(day.month), 2);
+      out.put_two(month);
       return true;
     case 'd':
-      out.put_digits(static_cast<std::uint32_t>(day.day), 2);
+      out.put_two(day_of_month);
       return true;
     case 'e':
-      out.put_digits(static_cast<std::uint32_t>(day.day), 2, ' ');
+      out.put_digits(day_of_month, 2, ' ');
       return true;
     case 'j':
       out.put_digits(static_cast<std::uint32_t>(day.day_of_year + 1), 3);
       return true;
     case 'H':
-      out.put_digits(static_cast<std::uint32_t>(at.hour), 2);
+      out.put_two(static_cast<std::uint32_t>(at.hour));
       return true;
     case 'I':
-      out.put_digits(static_cast<std::uint32_t>(at.hour % 12 == 0 ? 12 : at.hour % 12), 2);
+      out.put_two(static_cast<std::uint32_t>(at.hour % 12 == 0 ? 12 : at.hour % 12));
       return true;
     case 'M':
-      out.put_digits(static_cast<std::uint32_t>(at.minute), 2);
+      out.put_two(static_cast<std::uint32_t>(at.minute));
       return true;
     case 'S':
       put_second(out, moment, at.second);
@@ -175,32 +201,45 @@ bool put_conversion(text_out& out, const zoned_moment& moment, const civil::civi
       out.put(month_names[day.month - 1]);
       return true;
     case 'u':
-      out.put_digits(static_cast<std::uint32_t>((day.weekday + 6) % 7 + 1), 1);
+      out.put(static_cast<char>('0' + (day.weekday + 6) % 7 + 1));
       return true;
     case 'w':
-      out.put_digits(static_cast<std::uint32_t>(day.weekday), 1);
+      out.put(static_cast<char>('0' + day.weekday));
       return true;
     // Weeks from the year's first Sunday (%U) or Monday (%W); days before it are week 0.
     case 'U':
-      out.put_digits(static_cast<std::uint32_t>((day.day_of_year + 7 - day.weekday) / 7), 2);
+      out.put_two(static_cast<std::uint32_t>((day.day_of_year + 7 - day.weekday) / 7));
       return true;
     case 'W':
-      out.put_digits(static_cast<std::uint32_t>((day.day_of_year + 7 - (day.weekday + 6) % 7) / 7), 2);
+      out.put_two(static_cast<std::uint32_t>((day.day_of_year + 7 - (day.weekday + 6) % 7) / 7));
       return true;
     case 'V':
-      out.put_digits(static_cast<std::uint32_t>(iso_week_of(day).week), 2);
+      out.put_two(static_cast<std::uint32_t>(iso_week_of(day).week));
       return true;
+    // The composites written out, not through the pattern again, so that
+    // the writer has no recursion and inlines whole.
     case 'D':
-      put_pattern(out, moment, at, "%m/%d/%y");
+      out.put_two(month);
+      out.put('/');
+      out.put_two(day_of_month);
+      out.put('/');
+      out.put_two(static_cast<std::uint32_t>(civil::floor_mod(day.year, 100)));
       return true;
     case 'F':
-      put_pattern(out, moment, at, "%Y-%m-%d");
+      put_year(out, day.year);
+      out.put('-');
+      out.put_two(month);
+      out.put('-');
+      out.put_two(day_of_month);
       return true;
     case 'T':
-      put_pattern(out, moment, at, "%H:%M:%S");
-      return true;
     case 'R':
-      put_pattern(out, moment, at, "%H:%M");
+      out.put_two(static_cast<std::uint32_t>(at.hour));
+      out.put(':');
+      out.put_two(static_cast<std::uint32_t>(at.minute));
+      if (conversion == 'R') return true;
+      out.put(':');
+      put_second(out, moment, at.second);
       return true;
     case 's':
       out.put_signed(moment.instant, 1);
@@ -298,8 +337,8 @@ struct cursor {
 };
 
 // number = digit{min, max}, in [least, most]
-bool read_number(cursor& in, int min_digits, int max_digits, std::int64_t least, std::int64_t most,
-                 std::int64_t& value) {
+[[gnu::always_inline]] inline bool read_number(cursor& in, int min_digits, int max_digits, std::int64_t least,
+                                               std::int64_t most, std::int64_t& value) {
   const std::size_t start = in.at;
   std::int64_t number = 0;  // at most 18 digits: fits
   int count = 0;
@@ -314,15 +353,15 @@ bool read_number(cursor& in, int min_digits, int max_digits, std::int64_t least,
   return true;
 }
 
-bool read_field(cursor& in, int min_digits, int max_digits, std::int32_t least, std::int32_t most,
-                std::int32_t& field) {
+[[gnu::always_inline]] inline bool read_field(cursor& in, int min_digits, int max_digits, std::int32_t least,
+                                              std::int32_t most, std::int32_t& field) {
   std::int64_t value = 0;
   if (!read_number(in, min_digits, max_digits, least, most, value)) return false;
   field = static_cast<std::int32_t>(value);
   return true;
 }
 
-bool read_byte(cursor& in, char expected) {
+[[gnu::always_inline]] inline bool read_byte(cursor& in, char expected) {
   if (in.peek() != expected || in.at_end())
     return in.fail(problem_code::time_text_mismatch, in.at, in.at_end() ? 0 : 1);
   ++in.at;
@@ -330,7 +369,7 @@ bool read_byte(cursor& in, char expected) {
 }
 
 // fraction = ("." | ",") 1*digit; digits past nine are read and dropped.
-bool read_fraction(cursor& in, time_fields& fields) {
+[[gnu::always_inline]] inline bool read_fraction(cursor& in, time_fields& fields) {
   if (in.peek() != '.' && in.peek() != ',') return true;
   if (in.at + 1 >= in.text.size() || !is_digit(in.text[in.at + 1])) {
     return in.fail(problem_code::time_digits_expected, in.at + 1, 0);
@@ -372,7 +411,7 @@ bool read_year(cursor& in, std::int64_t& year) {
 }
 
 // offset = "Z" | "z" | ("+" | "-") hh [[":"] mm [[":"] ss]], at most 25:59:59
-bool read_offset(cursor& in, time_fields& fields) {
+[[gnu::always_inline]] inline bool read_offset(cursor& in, time_fields& fields) {
   const char sign = in.peek();
   if (!in.at_end() && (sign == 'Z' || sign == 'z')) {
     ++in.at;
@@ -423,7 +462,7 @@ bool read_name(cursor& in, const std::string_view* names, int count, std::int32_
 
 // The fields together as one reading: the date checked against its month,
 // the hour against %I and %p, the instant from the offset.
-time_reading finish(cursor& in, time_fields& fields, std::size_t text_start) {
+[[gnu::always_inline]] inline time_reading finish(cursor& in, time_fields& fields, std::size_t text_start) {
   time_reading reading{};
   if (!in.at_end()) {
     in.fail(problem_code::time_text_after_end, in.at, in.text.size() - in.at);
@@ -640,10 +679,54 @@ std::size_t format_moment(const zoned_moment& moment, std::string_view pattern, 
   return out.length();
 }
 
+namespace {
+
+// The value of the two digits at `text[at]`, or -1 when they aren't digits.
+inline std::int32_t two_digits(std::string_view text, std::size_t at) {
+  const auto tens = static_cast<unsigned char>(text[at] - '0');
+  const auto ones = static_cast<unsigned char>(text[at + 1] - '0');
+  return tens < 10 && ones < 10 ? tens * 10 + ones : -1;
+}
+
+// The date and time of the usual text, yyyy-mm-ddThh:mm:ss, at their fixed
+// places in one pass; false for anything else, which the general reader
+// then reads and, if it must, blames at its bytes.
+bool read_usual_date_time(std::string_view text, time_fields& fields) {
+  if (text.size() < 19 || text[4] != '-' || text[7] != '-' || text[13] != ':' || text[16] != ':') return false;
+  const char separator = text[10];
+  if (separator != 'T' && separator != 't' && separator != ' ') return false;
+  const std::int32_t century = two_digits(text, 0);
+  const std::int32_t year = two_digits(text, 2);
+  const std::int32_t month = two_digits(text, 5);
+  const std::int32_t day = two_digits(text, 8);
+  const std::int32_t hour = two_digits(text, 11);
+  const std::int32_t minute = two_digits(text, 14);
+  const std::int32_t second = two_digits(text, 17);
+  if (century < 0 || year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
+      minute < 0 || minute > 59 || second < 0 || second > 59) {
+    return false;
+  }
+  fields.year = century * 100 + year;
+  fields.month = month;
+  fields.day = day;
+  fields.hour = hour;
+  fields.minute = minute;
+  fields.second = second;
+  return true;
+}
+
+}  // namespace
+
 time_reading read_rfc3339(std::string_view text, bool offset_required) noexcept {
   cursor in{text};
   time_fields fields;
   fields.month_or_day = true;
+  if (read_usual_date_time(text, fields)) {
+    in.at = 19;
+    if (!read_fraction(in, fields)) return in.failure;
+    if ((offset_required || !in.at_end()) && !read_offset(in, fields)) return in.failure;
+    return finish(in, fields, 0);
+  }
   const bool read = read_number(in, 4, 4, 0, 9999, fields.year) && read_byte(in, '-') &&
                     read_field(in, 2, 2, 1, 12, fields.month) && read_byte(in, '-') &&
                     read_field(in, 2, 2, 1, 31, fields.day);
