@@ -233,7 +233,8 @@ typedef struct timelib_time_reading {
   int64_t instant;
   uint32_t nanoseconds;     // the fraction written, cut to nanoseconds
   int64_t local;            // the date and time written, on the clock
-  int64_t offset;           // seconds east the text was read with (local - instant): its own, or the zone's
+  int64_t offset;           // seconds east the text was read with (local - instant): its own, or the zone's;
+                            // 0 for an instant given by %s without an offset
   int offset_written;       // 1 when the text gives its offset (or the instant itself)
   timelib_local_kind kind;  // of the local time, when the zone's offset was used; else unique
 } timelib_time_reading;

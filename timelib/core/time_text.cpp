@@ -188,14 +188,14 @@ static_assert(iso_week_of(civil::split_days(civil::days_from_civil(2024, 12, 30)
       out.put(at.hour < 12 ? "AM" : "PM");
       return true;
     case 'a':
-      out.put(weekday_names[day.weekday].substr(0, 3));
+      out.put(std::string_view(weekday_names[day.weekday].data(), 3));
       return true;
     case 'A':
       out.put(weekday_names[day.weekday]);
       return true;
     case 'b':
     case 'h':
-      out.put(month_names[day.month - 1].substr(0, 3));
+      out.put(std::string_view(month_names[day.month - 1].data(), 3));
       return true;
     case 'B':
       out.put(month_names[day.month - 1]);
