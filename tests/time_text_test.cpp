@@ -424,21 +424,25 @@ TEST(Pattern, RefusesWithTheBytesConcerned) {
 
 // ---- the way back, over whole ranges ----------------------------------------------
 
-// Every day of the years 1 to 9999 at a second that walks through the day,
-// in a zone with daylight time and in one whose offset has seconds: RFC
-// 3339 text reads back to its instant, and the pattern of every numeric
-// field to the same local time.
-TEST(RoundTrip, EveryDayOfTheYearsOneTo9999) {
+// Every eleventh day of the years 1 to 9999 (so every weekday, month day
+// and day of the year comes round) at a second that walks through the day,
+// in a zone with daylight time and in ones whose offset has seconds or half
+// hours: RFC 3339 text reads back to its instant, and the pattern of every
+// numeric field to the same local time. Lean enough for the sanitizers'
+// builds; the fuzz target covers every instant.
+TEST(RoundTrip, DaysAcrossTheYearsOneTo9999) {
   const timelib::zone zones[] = {berlin(), posix("LMT-0:53:28"), posix("<-0130>1:30")};
   const std::int64_t first = utc(1, 1, 2);
   const std::int64_t last = utc(9999, 12, 30);
   for (const timelib::zone& zone : zones) {
-    for (std::int64_t t = first, step = 0; t <= last; t += 86400 + 997, ++step) {
-      const std::string text = timelib::format_rfc3339(zone, at(t));
+    for (std::int64_t t = first, step = 0; t <= last; t += 11 * 86400 + 997, ++step) {
+      std::array<char, 64> buffer{};
+      const timelib::format_result written = timelib::format_to(buffer, timelib::rfc3339_format, zone, at(t));
+      const std::string_view text(buffer.data(), written.length);
       const timelib::parsed_time back = timelib::parse_rfc3339(text);
       ASSERT_TRUE(back.instant.has_value()) << text;
       ASSERT_EQ(count(*back.instant), t) << text;
-      if (step % 97 == 0) {
+      if (step % 29 == 0) {
         const char* pattern = "%G %g %V %u %a %j %Y %m %d %H %M %S %:z";
         const std::string fields = timelib::format(pattern, zone, at(t));
         const timelib::parsed_time read = timelib::parse_time(pattern, fields, zone);
