@@ -143,9 +143,9 @@ const budgets = {};
   // A skipped and a repeated local time.
   await set_value(page, 'value', value);
   const times = [
-    ['2026-03-29 02:30', 'is skipped in'],
-    ['2026-10-25 02:30', 'is shown twice in'],
     ['2026-07-01 12:00', null],
+    ['2026-10-25 02:30', 'is shown twice in'],
+    ['2026-03-29 02:30', 'is skipped in'],
   ];
   for (const [time, words] of times) {
     await set_value(page, 'time', time);
