@@ -86,7 +86,6 @@ const budgets = {};
 {
   const { page, log } = await open_page(1280, 800, site_root);
   await load(page, site_url);
-  budgets.file = await page.evaluate(() => ({ ...window.timelibPage.timings, document_received_ms: performance.getEntriesByType('navigation')[0].responseEnd }));
   check(!log.requests.some((url) => url.endsWith('zones.js')), 'the table is not loaded before it is needed');
 
   // A value explained, in the tool's words.
@@ -254,6 +253,36 @@ const budgets = {};
   await page.close();
 }
 
+// ---- load times ---------------------------------------------------------------------
+
+// The medians of a few loads: from the page's time origin to its script's
+// start, the module's bytes, the module ready and the first explanation;
+// and beside them the floor, a page of one inline script, in the same run.
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+async function load_times(url, allowed, ready, read) {
+  const { page, log } = await open_page(1280, 800, allowed);
+  const runs = [];
+  for (let i = 0; i < 7; ++i) {
+    await page.goto(url, { waitUntil: 'load' });
+    await page.waitForFunction(ready);
+    runs.push(await page.evaluate(read));
+  }
+  await page.close();
+  check(log.refused.length === 0 && log.errors.length === 0, `no request outside the site and no error (${url})`,
+    JSON.stringify(log));
+  return Object.fromEntries(Object.keys(runs[0]).map((key) => [key, median(runs.map((run) => run[key]))]));
+}
+const ready = () => document.documentElement.dataset.ready === 'true';
+const page_timings = () => window.timelibPage.timings;
+writeFileSync(join(out, 'floor.html'),
+  '<!doctype html><meta charset="utf-8"><title>floor</title><script>window.started = performance.now();</script>\n');
+budgets.floor_script_start_ms = (await load_times(pathToFileURL(join(out, 'floor.html')).href,
+  pathToFileURL(out).href, () => window.started !== undefined, () => ({ started: window.started }))).started;
+budgets.file_median = await load_times(site_url, site_root, ready, page_timings);
+
 // ---- the narrow screen --------------------------------------------------------------
 
 {
@@ -285,7 +314,7 @@ const budgets = {};
   const origin = `http://127.0.0.1:${server.address().port}/`;
   const { page, log } = await open_page(1280, 800, origin);
   await load(page, origin);
-  budgets.http = await page.evaluate(() => ({ ...window.timelibPage.timings, document_received_ms: performance.getEntriesByType('navigation')[0].responseEnd }));
+
   check(log.requests.some((url) => url.endsWith('timelib.wasm')) && !log.requests.some((url) => url.endsWith('module.js')),
     'a static host serves the module itself');
   check((await text_of(page, '#explanation')) === tzcheck('explain', 'CET-1CEST,M3.5.0,M10.5.0/3'),
@@ -293,6 +322,7 @@ const budgets = {};
   check(log.refused.length === 0 && log.errors.length === 0, 'no request outside the site and no error (http)',
     JSON.stringify(log));
   await page.close();
+  budgets.http_median = await load_times(origin, origin, ready, page_timings);
   server.close();
 }
 
