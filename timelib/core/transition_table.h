@@ -206,7 +206,8 @@ inline std::size_t last_at_or_before(const std::vector<std::int64_t>& values, co
   // Unsigned: an instant before the base wraps to far past the span.
   const std::uint64_t from_base = static_cast<std::uint64_t>(instant) - static_cast<std::uint64_t>(index.base);
   if (from_base <= index.span) [[likely]] {
-    const std::uint64_t holding = from_base >> index.shift;
+    // Within the span, so below the buckets' count: a size_t where that is 32 bits too.
+    const auto holding = static_cast<std::size_t>(from_base >> index.shift);
     const instant_index::bucket here = index.buckets[holding];
     if (here.next != 0) [[likely]] {
       return here.first + static_cast<std::size_t>((from_base & index.within) >= here.next);
