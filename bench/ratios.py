@@ -58,7 +58,17 @@ TARGETS = {
     "to_local_tzif": {"libc": 0.08, "date": 0.15, "cctz": 0.15},
     "to_sys_tzif": {"libc": 0.08, "date": 0.2, "cctz": 0.2},
     "load_zone": {"date": 0.5},
+    # Over 2^20 random inputs (bench/shape_bench.cpp), past every cache.
+    "to_local_random": {"libc": 0.2, "date": 0.1},
+    "to_sys_random": {"libc": 0.15, "date": 0.1},
+    "to_local_tzif_random": {"libc": 0.08, "date": 0.1, "cctz": 0.06},
+    "to_sys_tzif_random": {"libc": 0.08, "date": 0.1, "cctz": 0.06},
 }
+
+# Each shape of zone, shape_<shape>/timelib, against the floor measured in
+# the same run: a bare binary search over the zone's changes and one add.
+SHAPE_TARGETS = {"floor": 2.0}
+SHAPE_REFERENCES = ("cctz", "date")
 
 OURS = ("timelib", "zone")
 
@@ -95,7 +105,15 @@ def read_medians(report, time_field):
 
 
 def targets_of(operation):
+    if operation.startswith("shape_"):
+        return SHAPE_TARGETS
     return TARGETS.get(operation, DEFAULT_TARGETS)
+
+
+def references_of(operation):
+    if operation.startswith("shape_"):
+        return SHAPE_REFERENCES
+    return REFERENCES.get(operation, ())
 
 
 def operations_in_order(report):
@@ -150,8 +168,10 @@ def main():
                 row += [f"{ratio:.3f}", str(target), "yes" if met else "NO"]
                 all_met = all_met and met
             print("| " + " | ".join(row) + " |")
-        for side in REFERENCES.get(operation, ()):
+        for side in references_of(operation):
             theirs = f"{operation}/{side}"
+            if theirs not in medians:
+                continue  # a peer that can't read the zone (right/ files)
             ratio = f"{medians[ours] / medians[theirs]:.3f}" if ours in medians and theirs in medians else ""
             print(f"| {operation} | {cell(ours) if ours else ''} | {side} (reference) | {cell(theirs)} | {ratio} | | |")
 

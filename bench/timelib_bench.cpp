@@ -16,6 +16,9 @@
 // library and cctz (zone_file_inputs.h), and loading the file against the
 // date library's loading of it.
 //
+// The same conversions over 2^20 random inputs, and a row per shape of zone
+// beside the floor, are in shape_bench.cpp.
+//
 // Per iteration both sides do the same work: pick the next input with a
 // mask, make one call, and keep its result from being optimised away.
 
@@ -37,6 +40,7 @@
 
 #include "bench/agreement.h"
 #include "bench/bench_inputs.h"
+#include "bench/shape_bench.h"
 #include "bench/zone_file_inputs.h"
 #include "bench/zone_inputs.h"
 #include "bench/zones.h"
@@ -456,7 +460,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   register_pairs();
+  varnel_bench::register_shapes();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return any_disagreement ? 1 : 0;
+  return any_disagreement || varnel_bench::shapes_disagreed() ? 1 : 0;
 }
