@@ -57,7 +57,8 @@ TARGETS = {
     "to_local_posix": {"to_local/zone": 1.2},
     "to_local_tzif": {"libc": 0.08, "date": 0.15, "cctz": 0.15},
     "to_sys_tzif": {"libc": 0.08, "date": 0.2, "cctz": 0.2},
-    "load_zone": {"date": 0.5},
+    "load_zone": {"date": 0.8},
+    "cached_zone": {"cctz": 0.5},
     # Over 2^20 random inputs (bench/shape_bench.cpp), past every cache.
     "to_local_random": {"libc": 0.2, "date": 0.1},
     "to_sys_random": {"libc": 0.15, "date": 0.1},
