@@ -215,6 +215,10 @@ inline std::size_t last_at_or_before(const std::vector<std::int64_t>& values, co
     const std::uint32_t bound = index.buckets[holding + 1].first;  // the answer at the bucket's end
     return here.first + last_at_or_before(values.data() + here.first, bound - here.first + 1, instant);
   }
+  // Outside the buckets: before the first value after values[0] (an
+  // instant before a file's first transition) the answer is known without
+  // a search, which would take eight loads in turn to find the same.
+  if (values.size() < 2 || instant < values[1]) return 0;
   return last_at_or_before(values.data(), values.size(), instant);
 }
 
