@@ -55,6 +55,9 @@ TEST(ZoneCacheThreads, ReadersGetOneRecordPerNameWhileAWriterReloads) {
   }
 
   timelib::zone_cache zones(directory.string());
+  // Held before the writer starts, so that each of its reloads meets the
+  // version written before it.
+  ASSERT_TRUE(zones.find("Changing").value.has_value());
   std::vector<std::vector<const timelib::loaded_zone*>> seen(reader_count);
   std::atomic<bool> done{false};
   std::atomic<int> wrong{0};
