@@ -216,9 +216,12 @@ inline std::size_t last_at_or_before(const std::vector<std::int64_t>& values, co
     return here.first + last_at_or_before(values.data() + here.first, bound - here.first + 1, instant);
   }
   // Outside the buckets: before the first value after values[0] (an
-  // instant before a file's first transition) the answer is known without
-  // a search, which would take eight loads in turn to find the same.
+  // instant before a file's first transition), or at or after the last (in
+  // the years after it, where a last rule of one offset goes on), the
+  // answer is known without a search, which would take up to eight loads
+  // in turn to find the same.
   if (values.size() < 2 || instant < values[1]) return 0;
+  if (instant >= values.back()) return values.size() - 1;
   return last_at_or_before(values.data(), values.size(), instant);
 }
 
