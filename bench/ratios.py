@@ -7,7 +7,9 @@ value, <operation>/zone, and one or more peers: the C library,
 <operation>/libc; the date library, <operation>/date; cctz,
 <operation>/cctz. An operation may instead be held to another benchmark of
 timelib's (to_local_posix/timelib against to_local/zone: the same rules read
-from a POSIX string and from this library's grammar). Reads Google
+from a POSIX string and from this library's grammar). A shape of zone,
+shape_<shape>/timelib, is held to its floor, shape_<shape>/floor, with cctz
+and date printed beside it for reference. Reads Google
 Benchmark's JSON output (a file, or standard input), prints a Markdown table
 with a row per comparison, the medians and timelib's ratio to the other side,
 and exits with status 1 if a ratio exceeds its target or a side is missing or

@@ -16,7 +16,9 @@
 // library and cctz (zone_file_inputs.h), and loading the file against the
 // date library's loading of it.
 //
-// The same conversions over 2^20 random inputs, and a row per shape of zone
+// A zone asked for again by name, cached_zone, is timed through the shared
+// zone cache against cctz's load_time_zone, which keeps what it loaded. The
+// same conversions over 2^20 random inputs, and a row per shape of zone
 // beside the floor, are in shape_bench.cpp.
 //
 // Per iteration both sides do the same work: pick the next input with a
