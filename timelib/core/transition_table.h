@@ -124,7 +124,8 @@ struct transition_table {
   instant_index local_starts_index;  // when plain_local_line
 
   // Set by finish_table for conversions of instants: the last instant the
-  // periods convert (the greatest instant without a footer).
+  // periods convert (the greatest instant without a footer, or with a
+  // footer of one offset that shows what the last period shows).
   std::int64_t periods_last = std::numeric_limits<std::int64_t>::max();
   // Whether past periods_last the footer alone decides, without leap
   // seconds to add: the common case. With an ordinary rule with daylight
