@@ -27,6 +27,12 @@ std::size_t transitions_passed(const transition_table& table, std::int64_t insta
   return last_at_or_before(table.starts, table.starts_index, instant);
 }
 
+// Whether a rule without daylight time shows what `last` shows: the same
+// offset and name, in standard time.
+bool goes_on_as(const rule_zone& rule, const period& last) {
+  return !last.daylight && last.offset == rule.standard_offset && last.name == rule.standard_name;
+}
+
 bool in_footer(const transition_table& table, std::int64_t instant) {
   return table.has_footer && instant > table.footer_after;
 }
@@ -376,13 +382,20 @@ void finish_table(transition_table& table) noexcept {
       in_inline_years(table.footer_after + 1)) {
     unroll_footer(table);
   }
+  // A footer of one offset that goes on as the last period left off (Asia/Kolkata,
+  // Asia/Tokyo, UTC): the last period holds for ever, and conversions past
+  // the last transition read it as they read any period, not the rule.
+  const bool footer_goes_on = table.plain_footer && !table.footer.has_daylight_time && table.leaps.empty() &&
+                              goes_on_as(table.footer, period_at(table, table.starts.size() - 1));
+  if (footer_goes_on) table.periods_last = int64_max;
   table.plain_local_line = plain_local_line(table);
   // Where the line is not plain the lookups don't read the stretches.
   if (!table.plain_local_line) std::vector<std::int64_t>().swap(table.local_starts);
   // The bounds of the quick lookups, worked out once: where a reading's
   // earliest and latest possible instants lie past the last transition, or
   // among the periods.
-  table.footer_readings_after = table.has_footer ? saturating_add(table.footer_after, table.max_offset) : int64_max;
+  table.footer_readings_after =
+      table.has_footer && !footer_goes_on ? saturating_add(table.footer_after, table.max_offset) : int64_max;
   if (table.plain_local_line) {
     table.quick_readings_first = -inline_range + 1;
     table.quick_readings_last = std::min(inline_range - 1, saturating_add(table.periods_last, table.min_offset));
