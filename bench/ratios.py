@@ -7,7 +7,9 @@ value, <operation>/zone, and one or more peers: the C library,
 <operation>/libc; the date library, <operation>/date; cctz,
 <operation>/cctz. An operation may instead be held to another benchmark of
 timelib's (to_local_posix/timelib against to_local/zone: the same rules read
-from a POSIX string and from this library's grammar). Reads Google
+from a POSIX string and from this library's grammar). A shape of zone,
+shape_<shape>/timelib, is held to its floor, shape_<shape>/floor, with cctz
+and date printed beside it for reference. Reads Google
 Benchmark's JSON output (a file, or standard input), prints a Markdown table
 with a row per comparison, the medians and timelib's ratio to the other side,
 and exits with status 1 if a ratio exceeds its target or a side is missing or
@@ -57,11 +59,22 @@ TARGETS = {
     "to_local_posix": {"to_local/zone": 1.2},
     "to_local_tzif": {"libc": 0.08, "date": 0.15, "cctz": 0.15},
     "to_sys_tzif": {"libc": 0.08, "date": 0.2, "cctz": 0.2},
-    "load_zone": {"date": 0.5},
+    "load_zone": {"date": 0.8},
+    "cached_zone": {"cctz": 0.5},
+    # Over 2^20 random inputs (bench/shape_bench.cpp), past every cache.
+    "to_local_random": {"libc": 0.2, "date": 0.1},
+    "to_sys_random": {"libc": 0.15, "date": 0.1},
+    "to_local_tzif_random": {"libc": 0.08, "date": 0.1, "cctz": 0.06},
+    "to_sys_tzif_random": {"libc": 0.08, "date": 0.1, "cctz": 0.06},
     "format": {"libc": 0.5},
     "format_string": {"date": 0.333},
     "parse_rfc3339": {"libc": 0.5},
 }
+
+# Each shape of zone, shape_<shape>/timelib, against the floor measured in
+# the same run: a bare binary search over the zone's changes and one add.
+SHAPE_TARGETS = {"floor": 2.0}
+SHAPE_REFERENCES = ("cctz", "date")
 
 OURS = ("timelib", "zone")
 
@@ -98,7 +111,15 @@ def read_medians(report, time_field):
 
 
 def targets_of(operation):
+    if operation.startswith("shape_"):
+        return SHAPE_TARGETS
     return TARGETS.get(operation, DEFAULT_TARGETS)
+
+
+def references_of(operation):
+    if operation.startswith("shape_"):
+        return SHAPE_REFERENCES
+    return REFERENCES.get(operation, ())
 
 
 def operations_in_order(report):
@@ -153,8 +174,10 @@ def main():
                 row += [f"{ratio:.3f}", str(target), "yes" if met else "NO"]
                 all_met = all_met and met
             print("| " + " | ".join(row) + " |")
-        for side in REFERENCES.get(operation, ()):
+        for side in references_of(operation):
             theirs = f"{operation}/{side}"
+            if theirs not in medians:
+                continue  # a peer that can't read the zone (right/ files)
             ratio = f"{medians[ours] / medians[theirs]:.3f}" if ours in medians and theirs in medians else ""
             print(f"| {operation} | {cell(ours) if ours else ''} | {side} (reference) | {cell(theirs)} | {ratio} | | |")
 

@@ -16,6 +16,11 @@
 // library and cctz (zone_file_inputs.h), and loading the file against the
 // date library's loading of it.
 //
+// A zone asked for again by name, cached_zone, is timed through the shared
+// zone cache against cctz's load_time_zone, which keeps what it loaded. The
+// same conversions over 2^20 random inputs, and a row per shape of zone
+// beside the floor, are in shape_bench.cpp.
+//
 // Times as text, formatting and RFC 3339 reading, are timed against the C
 // library and the date library in time_text_bench.cpp.
 //
@@ -40,6 +45,7 @@
 
 #include "bench/agreement.h"
 #include "bench/bench_inputs.h"
+#include "bench/shape_bench.h"
 #include "bench/time_text_bench.h"
 #include "bench/zone_file_inputs.h"
 #include "bench/zone_inputs.h"
@@ -47,6 +53,7 @@
 #include "timelib/internal.h"
 #include "timelib/timelib.h"
 #include "timelib/zone.h"
+#include "timelib/zone_cache.h"
 
 namespace {
 
@@ -421,6 +428,34 @@ void load_zone_system_calls(benchmark::State& state) {
   }
 }
 
+// ---- a zone from a cache ------------------------------------------------------------
+
+// A zone already loaded, asked for again by name: timelib's shared cache
+// against cctz's load_time_zone(), which keeps every zone it loaded. Both
+// find the name, hand out the zone, and convert one instant with it.
+void cached_zone_timelib(benchmark::State& state) {
+  if (!sides_agree(state, varnel_bench::load_zone_disagreement())) return;
+  timelib::zone_cache& zones = timelib::shared_zone_cache();
+  const auto& instants = varnel_bench::zone_file_value_inputs().instants;
+  const std::string name = varnel_bench::german_zone_file;
+  (void)zones.find(name);
+  std::size_t next = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(zones.find(name).value->to_local(instants[next++ & input_mask]));
+}
+
+void cached_zone_cctz(benchmark::State& state) {
+  if (!sides_agree(state, varnel_bench::load_zone_disagreement())) return;
+  const auto& instants = varnel_bench::zone_file_value_inputs().instants;
+  const std::string name = varnel_bench::german_zone_file;
+  cctz::time_zone berlin;
+  (void)cctz::load_time_zone(name, &berlin);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    cctz::load_time_zone(name, &berlin);
+    benchmark::DoNotOptimize(berlin.lookup(instants[next++ & input_mask]));
+  }
+}
+
 void register_pairs() {
   benchmark::RegisterBenchmark("gmtime/timelib", gmtime_timelib);
   benchmark::RegisterBenchmark("gmtime/libc", gmtime_libc);
@@ -452,6 +487,8 @@ void register_pairs() {
   benchmark::RegisterBenchmark("load_zone/timelib", load_zone_timelib);
   benchmark::RegisterBenchmark("load_zone/date", load_zone_date);
   benchmark::RegisterBenchmark("load_zone/system_calls", load_zone_system_calls);
+  benchmark::RegisterBenchmark("cached_zone/timelib", cached_zone_timelib);
+  benchmark::RegisterBenchmark("cached_zone/cctz", cached_zone_cctz);
 }
 
 }  // namespace
@@ -460,8 +497,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   register_pairs();
+  varnel_bench::register_shapes();
   varnel_bench::register_time_text_pairs();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return any_disagreement || varnel_bench::time_text_sides_disagreed() ? 1 : 0;
+  return any_disagreement || varnel_bench::shapes_disagreed() || varnel_bench::time_text_sides_disagreed() ? 1 : 0;
 }

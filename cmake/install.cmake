@@ -43,6 +43,7 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/timelib/timelib.h
   ${PROJECT_SOURCE_DIR}/timelib/timelib_c.h
   ${PROJECT_SOURCE_DIR}/timelib/zone.h
+  ${PROJECT_SOURCE_DIR}/timelib/zone_cache.h
   ${PROJECT_SOURCE_DIR}/timelib/zone_database.h
   ${PROJECT_SOURCE_DIR}/timelib/zone_rules.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/timelib COMPONENT Development)

@@ -170,4 +170,51 @@ TEST(ZoneFileRecords, AStartOfDaylightTimeAtOneEndOfTheRangeHoldsAtTheOther) {
   }
 }
 
+// Past the last transition a footer of one offset holds, whether or not it
+// shows what the last type showed (then the last period is read on, as the
+// quicker path); each conversion there is the footer's own, checked against
+// the same text read as a POSIX zone, over four centuries and at the end
+// of the range. Only the state is the file's own: standard time in a zone
+// with daylight time in its past, where the POSIX zone has none.
+TEST(ZoneFileRecords, PastTheLastTransitionAFooterOfOneOffsetConvertsAsItsOwnRule) {
+  const struct {
+    const char* what;
+    tzif_contents contents;
+  } cases[] = {
+      {"goes on as the last type", {{{7200, true, "CEST"}, {3600, false, "CET"}}, {1000000000}, {1}, {}, "CET-1"}},
+      {"the same offset, another name", {{{7200, true, "CEST"}, {3600, false, "CET"}}, {1000000000}, {1}, {}, "MEZ-1"}},
+      {"the same offset and name in daylight time",
+       {{{3600, false, "CET"}, {3600, true, "CET"}}, {1000000000}, {1}, {}, "CET-1"}},
+      {"another offset", {{{3600, false, "CET"}, {7200, false, "CET"}}, {1000000000}, {1}, {}, "CET-1"}},
+      {"no transitions", {{{0, false, "UTC"}}, {}, {}, {}, "UTC0"}},
+      {"no transitions, another name", {{{0, false, "UTC"}}, {}, {}, {}, "GMT0"}},
+  };
+  constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const timelib::parsed_zone file = timelib::parse_tzif(varnel_test::tzif_file(c.contents));
+    ASSERT_TRUE(file.problems.empty()) << file.problems.front().message;
+    const timelib::parsed_zone rule = timelib::parse_posix_zone(c.contents.footer);
+    ASSERT_TRUE(rule.problems.empty());
+    std::vector<std::int64_t> instants = {1000000000 + 90000, 4102444800, max - 86400, max - 1, max};
+    for (std::int64_t t = 1000000000 + 90000; t < 13000000000; t += 12345679) instants.push_back(t);
+    for (const std::int64_t t : instants) {
+      SCOPED_TRACE(t);
+      const timelib::local_time_info ours = file.value.to_local(at(t));
+      const timelib::local_time_info theirs = rule.value.to_local(at(t));
+      EXPECT_EQ(ours.time, theirs.time);
+      EXPECT_EQ(ours.offset, theirs.offset);
+      EXPECT_EQ(ours.name, theirs.name);
+      const bool daylight_in_past = std::any_of(c.contents.types.begin(), c.contents.types.end(),
+                                                [](const varnel_test::tzif_type_entry& type) { return type.daylight; });
+      EXPECT_EQ(ours.state, daylight_in_past ? timelib::daylight_state::standard : timelib::daylight_state::none);
+      if (t > max - 200000) continue;  // a reading so late has no room for the offset
+      const timelib::local_lookup found = file.value.lookup(ours.time);
+      EXPECT_EQ(found, rule.value.lookup(ours.time));
+      EXPECT_EQ(found.kind, timelib::local_kind::unique);
+      EXPECT_EQ(count(found.earlier), t);
+    }
+  }
+}
+
 }  // namespace

@@ -27,6 +27,12 @@ std::size_t transitions_passed(const transition_table& table, std::int64_t insta
   return last_at_or_before(table.starts, table.starts_index, instant);
 }
 
+// Whether a rule without daylight time shows what `last` shows: the same
+// offset and name, in standard time.
+bool goes_on_as(const rule_zone& rule, const period& last) {
+  return !last.daylight && last.offset == rule.standard_offset && last.name == rule.standard_name;
+}
+
 bool in_footer(const transition_table& table, std::int64_t instant) {
   return table.has_footer && instant > table.footer_after;
 }
@@ -68,14 +74,20 @@ bool changes_at(const transition_table& table, std::int64_t instant) {
   return instant != int64_min && !(shown_at(table, instant - 1) == shown_at(table, instant));
 }
 
-// A stretch of instants with one offset.
+// A stretch of instants with one offset, or, past the last transition, with
+// one leap correction: the footer's changes split it as far as they are
+// searched, but beyond that (some 73 billion years out) it may still hold
+// several, which only the footer's own lookup sees.
 struct piece {
   std::int64_t start;
-  std::int64_t end;  // exclusive, unless through_greatest
-  std::int64_t offset;
+  std::int64_t end;         // exclusive, unless through_greatest
+  std::int64_t offset;      // at its start
+  std::int64_t end_offset;  // at its last instant
   // Nothing ends the stretch: it holds the greatest instant too, which an
   // exclusive end could not take in.
   bool through_greatest;
+  bool footer;
+  std::int32_t correction;  // leap seconds elapsed, for a footer's stretch
   bool holds(std::int64_t instant) const { return instant >= start && (instant < end || through_greatest); }
 };
 
@@ -93,7 +105,8 @@ void for_each_piece(const transition_table& table, std::int64_t low, std::int64_
       const std::int64_t end = holding < last        ? table.starts[holding + 1]
                                : footer_holds(table) ? footer_start(table)
                                                      : int64_max;
-      visit(piece{start, end, period_at(table, holding).offset, through_greatest});
+      const std::int64_t offset = period_at(table, holding).offset;
+      visit(piece{start, end, offset, offset, through_greatest, false, 0});
       if (holding == last) break;
       ++holding;
     }
@@ -122,7 +135,9 @@ void for_each_piece(const transition_table& table, std::int64_t low, std::int64_
         through_greatest = false;
       }
     }
-    visit(piece{at, end, offset, through_greatest});
+    const std::int64_t end_offset =
+        through_greatest ? offset : footer_local_time_general(table, end - 1).offset.count();
+    visit(piece{at, end, offset, end_offset, through_greatest, true, correction});
     if (through_greatest) return;
     at = end;
   }
@@ -367,13 +382,20 @@ void finish_table(transition_table& table) noexcept {
       in_inline_years(table.footer_after + 1)) {
     unroll_footer(table);
   }
+  // A footer of one offset that goes on as the last period left off (Asia/Kolkata,
+  // Asia/Tokyo, UTC): the last period holds for ever, and conversions past
+  // the last transition read it as they read any period, not the rule.
+  const bool footer_goes_on = table.plain_footer && !table.footer.has_daylight_time && table.leaps.empty() &&
+                              goes_on_as(table.footer, period_at(table, table.starts.size() - 1));
+  if (footer_goes_on) table.periods_last = int64_max;
   table.plain_local_line = plain_local_line(table);
   // Where the line is not plain the lookups don't read the stretches.
   if (!table.plain_local_line) std::vector<std::int64_t>().swap(table.local_starts);
   // The bounds of the quick lookups, worked out once: where a reading's
   // earliest and latest possible instants lie past the last transition, or
   // among the periods.
-  table.footer_readings_after = table.has_footer ? saturating_add(table.footer_after, table.max_offset) : int64_max;
+  table.footer_readings_after =
+      table.has_footer && !footer_goes_on ? saturating_add(table.footer_after, table.max_offset) : int64_max;
   if (table.plain_local_line) {
     table.quick_readings_first = -inline_range + 1;
     table.quick_readings_last = std::min(inline_range - 1, saturating_add(table.periods_last, table.min_offset));
@@ -394,16 +416,46 @@ local_time_info footer_local_time_general(const transition_table& table, std::in
           std::chrono::seconds{offset}, daylight ? table.footer.daylight_name : table.footer.standard_name};
 }
 
+namespace {
+
+// The footer's lookup on the table's scale, for instants that have seen
+// `correction` leap seconds: the footer reads an instant less the
+// correction, so its lookup, moved back by it, gives the instants. Near the
+// ends of the range that move may not fit, so there each of the two
+// instants that could show the reading is asked instead.
+rule_lookup footer_lookup(const transition_table& table, std::int64_t local, std::int32_t correction) {
+  constexpr std::int64_t far = std::int64_t{1} << 62;
+  if (local > -far && local < far) {
+    const rule_lookup found = rule_lookup_local(table.footer, local);
+    return {found.kind, found.earlier + correction, found.later + correction};
+  }
+  const rule_zone& footer = table.footer;
+  const std::int64_t as_standard = saturating_sub(local, footer.standard_offset - correction);
+  const std::int64_t as_daylight = footer.has_daylight_time
+                                       ? saturating_sub(local, footer.standard_offset + footer.shift - correction)
+                                       : as_standard;
+  const auto shows = [&](std::int64_t instant) {
+    return footer_local_time_general(table, instant).time.time_since_epoch().count() == local;
+  };
+  const std::int64_t earlier = std::min(as_standard, as_daylight);
+  const std::int64_t later = std::max(as_standard, as_daylight);
+  const bool earlier_shows = shows(earlier);
+  const bool later_shows = later != earlier && shows(later);
+  if (earlier_shows && later_shows) return {local_kind::repeated, earlier, later};
+  if (earlier_shows) return {local_kind::unique, earlier, earlier};
+  if (later_shows) return {local_kind::unique, later, later};
+  return {local_kind::skipped, earlier, later};
+}
+
+}  // namespace
+
 rule_lookup table_lookup_general(const transition_table& table, std::int64_t local) noexcept {
   const std::int64_t low = saturating_sub(local, table.max_offset);
   const std::int64_t high = saturating_sub(local, table.min_offset);
   // Wholly past the last transition, with no leap second left to come: the
   // footer's own lookup, moved by the leap seconds elapsed.
   if (table.has_footer && !table.leaps_after_footer && low > table.footer_after) {
-    rule_lookup found = rule_lookup_local(table.footer, local);
-    found.earlier = saturating_add(found.earlier, table.final_correction);
-    found.later = saturating_add(found.later, table.final_correction);
-    return found;
+    return footer_lookup(table, local, table.final_correction);
   }
   std::size_t shown_by = 0;
   std::int64_t earliest = 0;
@@ -412,19 +464,33 @@ rule_lookup table_lookup_general(const transition_table& table, std::int64_t loc
   rule_lookup gap{local_kind::skipped, 0, 0};
   bool have_before = false;
   piece before{};
+  const auto shows = [&](std::int64_t instant) {
+    if (shown_by == 0) earliest = instant;
+    latest = instant;
+    ++shown_by;
+  };
   for_each_piece(table, low, high, [&](const piece& current) {
-    const std::int64_t instant = saturating_sub(local, current.offset);
-    if (current.holds(instant)) {
-      if (shown_by == 0) earliest = instant;
-      latest = instant;
-      ++shown_by;
+    if (current.footer) {
+      const rule_lookup found = footer_lookup(table, local, current.correction);
+      if (found.kind == local_kind::skipped) {
+        if (current.holds(found.earlier) && current.holds(found.later)) {
+          in_gap = true;
+          gap = found;
+        }
+      } else {
+        if (current.holds(found.earlier)) shows(found.earlier);
+        if (found.later != found.earlier && current.holds(found.later)) shows(found.later);
+      }
+    } else {
+      const std::int64_t instant = saturating_sub(local, current.offset);
+      if (current.holds(instant)) shows(instant);
     }
     // The clock moved forward across `local` where the piece before ends.
-    if (have_before && before.end == current.start && current.offset > before.offset &&
-        saturating_add(current.start, before.offset) <= local &&
+    if (have_before && before.end == current.start && current.offset > before.end_offset &&
+        saturating_add(current.start, before.end_offset) <= local &&
         local < saturating_add(current.start, current.offset)) {
       in_gap = true;
-      gap = {local_kind::skipped, saturating_sub(local, current.offset), saturating_sub(local, before.offset)};
+      gap = {local_kind::skipped, saturating_sub(local, current.offset), saturating_sub(local, before.end_offset)};
     }
     before = current;
     have_before = true;

@@ -124,7 +124,8 @@ struct transition_table {
   instant_index local_starts_index;  // when plain_local_line
 
   // Set by finish_table for conversions of instants: the last instant the
-  // periods convert (the greatest instant without a footer).
+  // periods convert (the greatest instant without a footer, or with a
+  // footer of one offset that shows what the last period shows).
   std::int64_t periods_last = std::numeric_limits<std::int64_t>::max();
   // Whether past periods_last the footer alone decides, without leap
   // seconds to add: the common case. With an ordinary rule with daylight
@@ -206,7 +207,8 @@ inline std::size_t last_at_or_before(const std::vector<std::int64_t>& values, co
   // Unsigned: an instant before the base wraps to far past the span.
   const std::uint64_t from_base = static_cast<std::uint64_t>(instant) - static_cast<std::uint64_t>(index.base);
   if (from_base <= index.span) [[likely]] {
-    const std::uint64_t holding = from_base >> index.shift;
+    // Within the span, so below the buckets' count: a size_t where that is 32 bits too.
+    const auto holding = static_cast<std::size_t>(from_base >> index.shift);
     const instant_index::bucket here = index.buckets[holding];
     if (here.next != 0) [[likely]] {
       return here.first + static_cast<std::size_t>((from_base & index.within) >= here.next);
@@ -215,6 +217,13 @@ inline std::size_t last_at_or_before(const std::vector<std::int64_t>& values, co
     const std::uint32_t bound = index.buckets[holding + 1].first;  // the answer at the bucket's end
     return here.first + last_at_or_before(values.data() + here.first, bound - here.first + 1, instant);
   }
+  // Outside the buckets: before the first value after values[0] (an
+  // instant before a file's first transition), or at or after the last (in
+  // the years after it, where a last rule of one offset goes on), the
+  // answer is known without a search, which would take up to eight loads
+  // in turn to find the same.
+  if (values.size() < 2 || instant < values[1]) return 0;
+  if (instant >= values.back()) return values.size() - 1;
   return last_at_or_before(values.data(), values.size(), instant);
 }
 
