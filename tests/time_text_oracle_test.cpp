@@ -136,7 +136,8 @@ std::string date_format(const char* pattern, date::local_time<std::chrono::milli
 TEST_F(TimeTextOracle, EveryConversionAgreesWithTheDateLibrarysFormat) {
   std::uniform_int_distribution<std::int64_t> usual(seconds_of_year(1) * 1000, seconds_of_year(10000) * 1000 - 1);
   std::uniform_int_distribution<std::size_t> pick(0, zones_.size() - 1);
-  for (int i = 0; i < 20000; ++i) {
+  // Fewer than against strftime(): the date library's stream takes most of the time.
+  for (int i = 0; i < 8000; ++i) {
     const std::int64_t milliseconds = usual(random_);
     const std::chrono::sys_time<std::chrono::milliseconds> time{std::chrono::milliseconds{milliseconds}};
     const timelib::zone& zone = zones_[pick(random_)];
