@@ -66,6 +66,9 @@ TARGETS = {
     "to_sys_random": {"libc": 0.15, "date": 0.1},
     "to_local_tzif_random": {"libc": 0.08, "date": 0.1, "cctz": 0.06},
     "to_sys_tzif_random": {"libc": 0.08, "date": 0.1, "cctz": 0.06},
+    "format": {"libc": 0.5},
+    "format_string": {"date": 0.333},
+    "parse_rfc3339": {"libc": 0.5},
 }
 
 # Each shape of zone, shape_<shape>/timelib, against the floor measured in

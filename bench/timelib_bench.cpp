@@ -21,6 +21,9 @@
 // same conversions over 2^20 random inputs, and a row per shape of zone
 // beside the floor, are in shape_bench.cpp.
 //
+// Times as text, formatting and RFC 3339 reading, are timed against the C
+// library and the date library in time_text_bench.cpp.
+//
 // Per iteration both sides do the same work: pick the next input with a
 // mask, make one call, and keep its result from being optimised away.
 
@@ -43,6 +46,7 @@
 #include "bench/agreement.h"
 #include "bench/bench_inputs.h"
 #include "bench/shape_bench.h"
+#include "bench/time_text_bench.h"
 #include "bench/zone_file_inputs.h"
 #include "bench/zone_inputs.h"
 #include "bench/zones.h"
@@ -494,7 +498,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   register_pairs();
   varnel_bench::register_shapes();
+  varnel_bench::register_time_text_pairs();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return any_disagreement || varnel_bench::shapes_disagreed() ? 1 : 0;
+  return any_disagreement || varnel_bench::shapes_disagreed() || varnel_bench::time_text_sides_disagreed() ? 1 : 0;
 }

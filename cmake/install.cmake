@@ -35,6 +35,8 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/timelib/civil.h
   ${PROJECT_SOURCE_DIR}/timelib/daylight_state.h
   ${PROJECT_SOURCE_DIR}/timelib/describe.h
+  ${PROJECT_SOURCE_DIR}/timelib/format.h
+  ${PROJECT_SOURCE_DIR}/timelib/parse.h
   ${PROJECT_SOURCE_DIR}/timelib/problem.h
   ${PROJECT_SOURCE_DIR}/timelib/problem_codes.h
   ${PROJECT_SOURCE_DIR}/timelib/rule_fit.h

@@ -499,6 +499,20 @@ TEST(Binary, EachRefusalOfAZoneFileSaysWhy) {
 
 // ---- convert ------------------------------------------------------------------------------
 
+TEST(Binary, ConvertWritesEachResultAsItsFormatSays) {
+  const program_result one =
+      run_tzcheck({"convert", "--format", "%a %d %b %Y %H:%M %Z (%:z)", "2027-06-01T12:00:00Z", "Asia/Kolkata"});
+  EXPECT_EQ(one.exit_status, 0);
+  EXPECT_EQ(one.output, "Tue 01 Jun 2027 17:30 IST (+05:30)\n");
+  // In TO-ZONE when there is one; a repeated time gives both.
+  const program_result two = run_tzcheck({"convert", "--format=%FT%T%:z", "2027-10-31 02:30", "Europe/Berlin", "UTC0"});
+  EXPECT_EQ(two.exit_status, 1);
+  EXPECT_EQ(two.output, "2027-10-31T00:30:00+00:00\n2027-10-31T01:30:00+00:00\n");
+  EXPECT_NE(run_tzcheck({"check", "--format", "%F", "UTC0"}).errors.find("--format applies to convert only"),
+            std::string::npos);
+  EXPECT_NE(run_tzcheck({"convert", "--format"}).errors.find("needs a pattern"), std::string::npos);
+}
+
 TEST(Binary, ConvertStatesSkippedAndRepeatedTimesAndChoosesOneOnlyWhenAsked) {
   struct row {
     std::vector<std::string> arguments;
@@ -519,6 +533,11 @@ TEST(Binary, ConvertStatesSkippedAndRepeatedTimesAndChoosesOneOnlyWhenAsked) {
       {{"2027-06-01T12:00:00Z", "Asia/Kolkata"}, 0, {"2027-06-01 12:00:00 UTC  =  2027-06-01 17:30:00 IST +05:30"}},
       {{"@1800000000", "JST-9", "Europe/Berlin"}, 0, {"2027-01-15 08:00:00 UTC  =  2027-01-15 17:00:00 JST +09:00"}},
       {{"2027-01-01", "No/Such_Zone"}, 1, {"There is no zone to convert with"}},
+      // RFC 3339 in, and out beside every result.
+      {{"2027-03-28T03:30:00.5+02:00", "Europe/Berlin", "America/New_York"},
+       0,
+       {"2027-03-28 01:30:00 UTC  =  2027-03-28 03:30:00 CEST +02:00",
+        "RFC 3339: 2027-03-28T03:30:00+02:00  =  2027-03-27T21:30:00-04:00"}},
   };
   json_reports reports;
   for (const row& r : rows) {
@@ -971,7 +990,7 @@ TEST(Completion, OffersSubcommandsTheirOptionsAndZoneNames) {
   EXPECT_EQ(complete("tzcheck tr", 1), "transitions\n");
   EXPECT_EQ(complete("tzcheck co", 1), "convert\n");
   EXPECT_EQ(complete("tzcheck calendar --", 2), "--json\n--help\n--version\n--posix\n--year\n");
-  EXPECT_EQ(complete("tzcheck convert --", 2), "--json\n--help\n--version\n--posix\n--earliest\n--latest\n");
+  EXPECT_EQ(complete("tzcheck convert --", 2), "--json\n--help\n--version\n--posix\n--earliest\n--latest\n--format\n");
   EXPECT_EQ(complete("tzcheck help ", 2), "check\nexplain\ntransitions\ncalendar\nposix\nfrom\nconvert\njson\ncodes\n");
   EXPECT_NE(complete("tzcheck from Europe/Ber", 2).find("Europe/Berlin\n"), std::string::npos);
   EXPECT_NE(complete("tzcheck explain Europe/Ber", 2).find("Europe/Berlin\n"), std::string::npos);

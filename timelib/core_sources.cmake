@@ -16,6 +16,7 @@ set(timelib_core_sources
   core/zone.cpp
   core/zone_clock.cpp
   core/zone_text.cpp
+  core/time_text_api.cpp
   settings.cpp
   dst_rules.cpp
   calendar.cpp

@@ -11,8 +11,10 @@ set(timelib_freestanding_sources
   c/problem_texts.cpp
   c/stored_zone.cpp
   c/text.cpp
+  c/time_text.cpp
   core/posix_hint.cpp
   core/posix_reader.cpp
   core/rule_text.cpp
   core/rule_zone.cpp
+  core/time_text.cpp
   core/tz_reader.cpp)

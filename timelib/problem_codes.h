@@ -70,6 +70,15 @@
   /* this library's TZ grammar, found later */                                                                       \
   X(rule_field_empty, "rule-field-empty", "a comma without a number after it reads as 0")                            \
   /* zone names and directories, found later */                                                                      \
-  X(zone_name_zero_byte, "zone-name-zero-byte", "a zone name or directory holding a zero byte")
+  X(zone_name_zero_byte, "zone-name-zero-byte", "a zone name or directory holding a zero byte")                      \
+  /* times as text */                                                                                                \
+  X(time_digits_expected, "time-digits-expected", "digits were expected")                                            \
+  X(time_field_out_of_range, "time-field-out-of-range", "a date or time field is out of its range")                  \
+  X(time_text_mismatch, "time-text-mismatch", "the text differs from what its form expects here")                    \
+  X(time_offset_missing, "time-offset-missing", "an offset (Z or +hh:mm) was expected")                              \
+  X(time_text_after_end, "time-text-after-end", "text follows the time")                                             \
+  X(time_name_unknown, "time-name-unknown", "no name of a month or weekday, or AM or PM, here")                      \
+  X(time_beyond_range, "time-beyond-range", "the instant lies beyond the 64-bit range")                              \
+  X(time_pattern_unknown, "time-pattern-unknown", "a conversion the pattern language doesn't have")
 
 #endif

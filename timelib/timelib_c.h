@@ -48,7 +48,9 @@ typedef enum timelib_status {
   timelib_not_a_zone = 2,        // the zone object was never filled by a parse function
   timelib_no_transition = 3,     // nothing ever changes on that side of the instant
   timelib_no_text = 4,           // the grammar asked for has no text for this zone
-  timelib_text_too_long = 5      // the buffer is too small for the text
+  timelib_text_too_long = 5,     // the buffer is too small for the text
+  timelib_text_unreadable = 6,   // a time's text can't be read: its problem says where and why
+  timelib_beyond_range = 7       // the answer lies beyond the 64-bit range of seconds
 } timelib_status;
 
 // The codes a problem carries: timelib_problem_signs_differ and so on.
@@ -197,6 +199,70 @@ timelib_status timelib_zone_text(const timelib_zone* zone, int form, char* buffe
 // it, and what it means in a few words; "" for a number that is no code.
 const char* timelib_problem_name(int code);
 const char* timelib_problem_summary(int code);
+
+// ---- times as text ----------------------------------------------------------------
+//
+// The pattern language of strftime() less what depends on a locale (%Y %m
+// %d %H %M %S %j %a %A %b %h %B %e %I %p %u %w %U %W %V %G %g %C %y %D %F
+// %T %R %s %n %t %%), with %z (+hhmm), %:z (+hh:mm, and :ss for an offset
+// with seconds) and %Z from the zone, never from the C library's TZ: newlib
+// and others without tm_gmtoff and tm_zone get them right here. Years 0 to
+// 9999 are written in four digits, others with a sign ("+10000", "-0001").
+
+// The pattern of RFC 3339 text, 2001-09-09T03:46:40+02:00.
+#define TIMELIB_RFC3339_FORMAT "%Y-%m-%dT%H:%M:%S%:z"
+
+// Writes `instant` as the zone's clock shows it, as `pattern` (of
+// `pattern_length` bytes) says, into `buffer`, zero-terminated, and the
+// text's length without the zero byte to `*length`. %S and %T show
+// `fraction_digits` ([0, 9]) digits of `nanoseconds` ([0, 999999999]) after
+// the second. timelib_text_too_long when the text and its zero byte need
+// more than `capacity` bytes, with the text's length in `*length` and an
+// empty text in `buffer` (when `capacity` is not 0). `buffer` may be null
+// when `capacity` is 0.
+timelib_status timelib_format(const timelib_zone* zone, int64_t instant, uint32_t nanoseconds, int fraction_digits,
+                              const char* pattern, size_t pattern_length, char* buffer, size_t capacity,
+                              size_t* length);
+// The same for a local time timelib_to_local() gave.
+timelib_status timelib_format_local(const timelib_local_time* local, uint32_t nanoseconds, int fraction_digits,
+                                    const char* pattern, size_t pattern_length, char* buffer, size_t capacity,
+                                    size_t* length);
+
+// What a time's text says.
+typedef struct timelib_time_reading {
+  int64_t instant;
+  uint32_t nanoseconds;     // the fraction written, cut to nanoseconds
+  int64_t local;            // the date and time written, on the clock
+  int64_t offset;           // seconds east the text was read with (local - instant): its own, or the zone's;
+                            // 0 for an instant given by %s without an offset
+  int offset_written;       // 1 when the text gives its offset (or the instant itself)
+  timelib_local_kind kind;  // of the local time, when the zone's offset was used; else unique
+} timelib_time_reading;
+
+// RFC 3339 and its relatives: "T", "t" or a space between date and time;
+// "Z", "z", +hh:mm, +hhmm, +hh or +hh:mm:ss; a fraction after "." or ",".
+// The offset must be there. timelib_text_unreadable with `*problem` (when
+// not null) saying where and why; `*reading` is written only on success.
+timelib_status timelib_parse_rfc3339(const char* text, size_t length, timelib_time_reading* reading,
+                                     timelib_problem* problem);
+// The same with the offset optional: without one, a local time of `zone`,
+// `which` (a timelib_choose) picking as timelib_to_sys() does.
+timelib_status timelib_parse_local_time(const timelib_zone* zone, const char* text, size_t length, int which,
+                                        timelib_time_reading* reading, timelib_problem* problem);
+// Text of `pattern`, of the language above (whitespace matches any run of
+// it; names of days and months in any case, full or of three letters); a
+// problem in the pattern (time-pattern-unknown) is at its bytes there.
+timelib_status timelib_parse_time(const timelib_zone* zone, const char* pattern, size_t pattern_length,
+                                  const char* text, size_t length, int which, timelib_time_reading* reading,
+                                  timelib_problem* problem);
+
+// A date and a time of day as seconds since 1970-01-01 00:00:00, the way
+// back from timelib_split_time() (as timegm() joins them): fields beyond
+// their ranges carry into the next (month 13 is January of the next year,
+// second -1 the last of the minute before); weekday and day_of_year are not
+// read. timelib_beyond_range when the count leaves 64 bits or |year| passes
+// 2^40, writing nothing then.
+timelib_status timelib_join_time(const timelib_civil_time* time, int64_t* seconds);
 
 #ifdef __cplusplus
 }

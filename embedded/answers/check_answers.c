@@ -2,13 +2,15 @@
 // The C interface held to the host build's answers, row by row: problems
 // (with room for all of them, for one, and for none), the texts back out,
 // local times and their dates, instants of local times either way, and
-// changes either way.
+// changes either way; and times as text, written and read, and dates joined
+// to seconds.
 
 #include "check_answers.h"
 
 #include <string.h>
 
 #include "answers.h"
+#include "text_answers.h"
 #include "timelib/timelib_c.h"
 
 enum { problem_room = 16 };
@@ -248,6 +250,98 @@ static void check_transitions(struct checker* checker, const timelib_zone* zone)
   }
 }
 
+// ---- times as text (text_answers.h) ---------------------------------------------
+
+// The rows of text_answers.h name their zone by its POSIX text: a row of
+// the zone table made on the spot lets the lines say which.
+static int posix_zone_of(struct checker* checker, struct answer_zone* row, const char* text, timelib_zone* zone) {
+  size_t found = 0;
+  memset(row, 0, sizeof *row);
+  row->grammar = answer_posix_grammar;
+  row->text = text;
+  row->length = (uint32_t)strlen(text);
+  checker->row = row;
+  return timelib_parse_posix(zone, text, row->length, NULL, 0, &found) == timelib_ok;
+}
+
+static void check_formats(struct checker* checker) {
+  size_t i;
+  for (i = 0; i < answer_format_count; ++i) {
+    const struct answer_format* expected = &answer_formats[i];
+    struct answer_zone row;
+    timelib_zone zone;
+    char text[256];
+    size_t length = 0;
+    timelib_status status;
+    checker->row_index = i;
+    compare_number(checker, "zone for format", expected->instant, 1,
+                   posix_zone_of(checker, &row, expected->zone, &zone));
+    status = timelib_format(&zone, expected->instant, expected->nanoseconds, expected->digits, expected->pattern,
+                            strlen(expected->pattern), text, sizeof text, &length);
+    compare_number(checker, "format status", expected->instant, timelib_ok, status);
+    compare_text(checker, expected->pattern, expected->instant, expected->text, status == timelib_ok ? text : NULL);
+    compare_number(checker, "format length", expected->instant, (int64_t)strlen(expected->text), (int64_t)length);
+  }
+}
+
+static void check_parses(struct checker* checker) {
+  size_t i;
+  for (i = 0; i < answer_parse_count; ++i) {
+    const struct answer_parse* expected = &answer_parses[i];
+    struct answer_zone row;
+    timelib_zone zone;
+    timelib_time_reading reading;
+    timelib_problem problem;
+    const size_t length = strlen(expected->text);
+    timelib_status status;
+    checker->row_index = i;
+    memset(&reading, 0, sizeof reading);
+    memset(&problem, 0, sizeof problem);
+    compare_number(checker, "zone for parse", (int64_t)i, 1, posix_zone_of(checker, &row, expected->zone, &zone));
+    if (expected->pattern != NULL) {
+      status = timelib_parse_time(&zone, expected->pattern, strlen(expected->pattern), expected->text, length,
+                                  expected->which, &reading, &problem);
+    } else if (expected->local) {
+      status = timelib_parse_local_time(&zone, expected->text, length, expected->which, &reading, &problem);
+    } else {
+      status = timelib_parse_rfc3339(expected->text, length, &reading, &problem);
+    }
+    compare_number(checker, "parse status", (int64_t)i, expected->read ? timelib_ok : timelib_text_unreadable, status);
+    if (expected->read) {
+      compare_number(checker, "parsed instant", (int64_t)i, expected->instant, reading.instant);
+      compare_number(checker, "parsed nanoseconds", (int64_t)i, expected->nanoseconds, reading.nanoseconds);
+      compare_number(checker, "parsed offset", (int64_t)i, expected->offset, reading.offset);
+      compare_number(checker, "parsed kind", (int64_t)i, expected->kind, reading.kind);
+    } else {
+      compare_number(checker, "problem offset", (int64_t)i, expected->problem_offset, (int64_t)problem.offset);
+      compare_number(checker, "problem length", (int64_t)i, expected->problem_length, (int64_t)problem.length);
+      compare_number(checker, "problem code", (int64_t)i, expected->problem_code, problem.code);
+    }
+  }
+}
+
+static void check_joins(struct checker* checker) {
+  size_t i;
+  struct answer_zone row;
+  timelib_zone zone;
+  posix_zone_of(checker, &row, "UTC0", &zone);
+  for (i = 0; i < answer_join_count; ++i) {
+    const struct answer_join* expected = &answer_joins[i];
+    timelib_civil_time civil;
+    int64_t seconds = 0;
+    checker->row_index = i;
+    memset(&civil, 0, sizeof civil);
+    civil.year = expected->year;
+    civil.month = expected->month;
+    civil.day = expected->day;
+    civil.hour = expected->hour;
+    civil.minute = expected->minute;
+    civil.second = expected->second;
+    compare_number(checker, "join status", expected->year, expected->status, timelib_join_time(&civil, &seconds));
+    compare_number(checker, "joined seconds", expected->year, expected->seconds, seconds);
+  }
+}
+
 unsigned long check_answers(void (*say)(const char* line), unsigned long* compared) {
   struct checker checker;
   size_t i;
@@ -264,6 +358,9 @@ unsigned long check_answers(void (*say)(const char* line), unsigned long* compar
     check_sys(&checker, &zone);
     check_transitions(&checker, &zone);
   }
+  check_formats(&checker);
+  check_parses(&checker);
+  check_joins(&checker);
   {
     struct line line;
     line.size = 0;

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "make_text_answers.h"
 #include "timelib/core/civil.h"
 #include "timelib/zone.h"
 
@@ -392,6 +393,7 @@ int main(int argc, char** argv) {
   std::fprintf(out, "const struct answer_zone answer_zones[] = {\n");
   for (std::size_t i = 0; i < all.size(); ++i) write_zone_entry(out, i, all[i]);
   std::fprintf(out, "};\nconst size_t answer_zone_count = %zu;\n", all.size());
+  write_text_answers(out);
   if (std::fclose(out) != 0) {
     std::perror(argv[1]);
     return 1;

@@ -21,6 +21,9 @@
 #define PROBE_ZONE_TEXT 32
 #define PROBE_NEWLIB 64
 #define PROBE_CIVIL_TIME 128
+#define PROBE_FORMAT 256
+#define PROBE_PARSE_TEXT 512
+#define PROBE_JOIN 1024
 
 #if PROBE_PARTS & PROBE_NEWLIB
 #include <time.h>
@@ -34,6 +37,8 @@ timelib_zone* volatile probe_zone_pointer = &probe_zone;
 const char* volatile probe_text = "CET-1CEST,M3.5.0,M10.5.0/3";
 volatile size_t probe_length = 26;
 volatile int64_t probe_instant = 1000000000;
+const char* volatile probe_pattern = TIMELIB_RFC3339_FORMAT;
+volatile size_t probe_pattern_length = 20;
 volatile int64_t probe_result;
 
 int main(void) {
@@ -79,6 +84,33 @@ int main(void) {
   {
     timelib_civil_time civil;
     result += timelib_split_time(instant, &civil) + civil.year + civil.month;
+  }
+#endif
+#if PROBE_PARTS & PROBE_FORMAT
+  {
+    char text[64];
+    size_t length = 0;
+    result +=
+        timelib_format(zone, instant, 0, 3, probe_pattern, probe_pattern_length, text, sizeof text, &length) + text[0];
+  }
+#endif
+#if PROBE_PARTS & PROBE_PARSE_TEXT
+  {
+    timelib_time_reading reading;
+    timelib_problem problem;
+    result += timelib_parse_rfc3339(probe_text, probe_length, &reading, &problem) + reading.instant;
+    result += timelib_parse_local_time(zone, probe_text, probe_length, timelib_earliest, &reading, &problem) +
+              reading.instant;
+    result += timelib_parse_time(zone, probe_pattern, probe_pattern_length, probe_text, probe_length, timelib_earliest,
+                                 &reading, &problem) +
+              reading.instant + (int64_t)problem.offset;
+  }
+#endif
+#if PROBE_PARTS & PROBE_JOIN
+  {
+    timelib_civil_time civil = {0, 1, 1, 0, 0, 0, 0, 0};
+    civil.year = instant;
+    result += timelib_join_time(&civil, &result);
   }
 #endif
 #if PROBE_PARTS & PROBE_NEWLIB

@@ -25,15 +25,23 @@ enum option_code : int {
   option_from,
   option_to,
   option_year,
+  option_format,
 };
 
 constexpr option long_options[] = {
-    {"json", no_argument, nullptr, option_json},         {"csv", no_argument, nullptr, option_csv},
-    {"all", no_argument, nullptr, option_all},           {"posix", no_argument, nullptr, option_posix},
-    {"earliest", no_argument, nullptr, option_earliest}, {"latest", no_argument, nullptr, option_latest},
-    {"help", no_argument, nullptr, option_help},         {"version", no_argument, nullptr, option_version},
-    {"from", required_argument, nullptr, option_from},   {"to", required_argument, nullptr, option_to},
-    {"year", required_argument, nullptr, option_year},   {nullptr, 0, nullptr, 0},
+    {"json", no_argument, nullptr, option_json},
+    {"csv", no_argument, nullptr, option_csv},
+    {"all", no_argument, nullptr, option_all},
+    {"posix", no_argument, nullptr, option_posix},
+    {"earliest", no_argument, nullptr, option_earliest},
+    {"latest", no_argument, nullptr, option_latest},
+    {"help", no_argument, nullptr, option_help},
+    {"version", no_argument, nullptr, option_version},
+    {"from", required_argument, nullptr, option_from},
+    {"to", required_argument, nullptr, option_to},
+    {"year", required_argument, nullptr, option_year},
+    {"format", required_argument, nullptr, option_format},
+    {nullptr, 0, nullptr, 0},
 };
 
 constexpr std::array<subcommand_entry, 8> subcommand_table = {{
@@ -48,7 +56,8 @@ constexpr std::array<subcommand_entry, 8> subcommand_table = {{
      "the POSIX TZ string for the zone, and the years it is exact"},
     {"from", subcommand::from, "[--from YEAR] [--to YEAR] [--json] [--posix] ZONE | --all [--csv | --json]",
      "this library's value for the zone, or for --all zones"},
-    {"convert", subcommand::convert, "[--earliest | --latest] [--json] [--posix] TIME ZONE [TO-ZONE]",
+    {"convert", subcommand::convert,
+     "[--earliest | --latest] [--format PATTERN] [--json] [--posix] TIME ZONE [TO-ZONE]",
      "a time from one zone to another, or to universal time"},
     {"help", subcommand::help, "[SUBCOMMAND | json | codes]", "this help, a subcommand's, or the output's words"},
 }};
@@ -130,6 +139,8 @@ std::string misuse_of(const command_line& line) {
   if (line.csv && !line.all) return "--csv applies to from --all only";
   if (line.csv && line.json) return "--csv and --json can't be given together";
   if (line.choice && line.command != subcommand::convert) return "--earliest and --latest apply to convert only";
+  if (line.format && line.command != subcommand::convert) return "--format applies to convert only";
+  if (line.format && line.json) return "--format and --json can't be given together";
   if (line.posix && (!reads_a_zone(line.command) || line.all)) return "--posix applies to a zone operand only";
   switch (line.command) {
     case subcommand::from:
@@ -227,6 +238,9 @@ parsed_arguments parse_arguments(const std::vector<std::string>& arguments) {
         line.choice = choice;
         break;
       }
+      case option_format:
+        line.format = std::string(optarg);
+        break;
       case option_help:
         line.help = true;
         break;
@@ -245,7 +259,8 @@ parsed_arguments parse_arguments(const std::vector<std::string>& arguments) {
         break;
       }
       case ':':
-        result.error = "option " + quoted(pointers[static_cast<std::size_t>(optind - 1)]) + " needs a year";
+        result.error = "option " + quoted(pointers[static_cast<std::size_t>(optind - 1)]) +
+                       (optopt == option_format ? " needs a pattern" : " needs a year");
         return result;
       default:
         result.error = unknown_option_error(pointers[static_cast<std::size_t>(optind - 1)]);

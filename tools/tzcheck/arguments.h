@@ -36,6 +36,7 @@ struct command_line {
   bool help = false;
   bool version = false;
   std::optional<timelib::choose> choice;  // convert: --earliest or --latest
+  std::optional<std::string> format;      // convert: --format PATTERN (timelib/format.h)
   std::optional<std::int64_t> from_year;  // [1, 9999]
   std::optional<std::int64_t> to_year;    // [1, 9999]
   std::optional<std::int64_t> year;       // [1, 9999]

@@ -117,7 +117,8 @@ struct convert_result {
   std::optional<zone_reading> to_zone;  // none: universal time
   timelib::local_kind kind = timelib::local_kind::unique;
   std::optional<timelib::choose> choice;
-  std::vector<converted> results;  // one, or two for a time not unique and no choice
+  std::optional<std::string> format;  // --format: each result as this pattern, and nothing else
+  std::vector<converted> results;     // one, or two for a time not unique and no choice
 };
 convert_result compute_convert(const command_line& line, const platform& system);
 std::string convert_text(const convert_result& result);

@@ -4,6 +4,8 @@
 
 #include "timelib/civil.h"
 #include "timelib/describe.h"
+#include "timelib/format.h"
+#include "timelib/parse.h"
 #include "tools/tzcheck/commands.h"
 #include "tools/tzcheck/json_parts.h"
 #include "tools/tzcheck/text.h"
@@ -39,12 +41,24 @@ std::optional<std::int64_t> digits(std::string_view text, std::size_t at, std::s
   return value;
 }
 
-// TIME = @seconds | YYYY-MM-DD[(T| )hh:mm[:ss]][Z| UTC|UTC]
+// TIME = @seconds | YYYY-MM-DD[(T| )hh:mm[:ss]][Z| UTC|UTC] | RFC 3339
 time_reading read_time(std::string_view text) {
   time_reading reading;
   const std::string expected =
       "a time is written 2027-03-28 02:30, 2027-03-28T02:30:00, with Z or UTC after it for universal time, "
-      "or @1800000000 for seconds since 1970";
+      "as RFC 3339 (2027-03-28T02:30:00+01:00), or @1800000000 for seconds since 1970";
+  // RFC 3339 text names its instant: read as universal time, its fraction dropped.
+  const timelib::parsed_time rfc3339 = timelib::parse_rfc3339(text);
+  if (rfc3339.instant) {
+    reading.seconds = rfc3339.instant->time_since_epoch().count();
+    const std::int64_t year = year_of(reading.seconds);
+    if (year < 1 || year > 9999) {
+      reading.error = "the time lies outside the years 1 to 9999";
+      return reading;
+    }
+    reading.input = time_input::universal;
+    return reading;
+  }
   if (text.starts_with("@")) {
     std::string_view number = text.substr(1);
     const bool negative = number.starts_with("-");
@@ -152,6 +166,7 @@ convert_result compute_convert(const command_line& line, const platform& system)
   result.zone = read_operand(line.operands[1], line.posix, system);
   if (line.operands.size() > 2) result.to_zone = read_operand(line.operands[2], line.posix, system);
   result.choice = line.choice;
+  result.format = line.format;
   const time_reading time = read_time(result.time_text);
   result.input = time.input;
   result.time_error = time.error;
@@ -180,7 +195,17 @@ convert_result compute_convert(const command_line& line, const platform& system)
   return result;
 }
 
+// Each result as --format's pattern, in TO-ZONE or else in ZONE.
+std::string formatted_text(const convert_result& result) {
+  std::string text;
+  for (const converted& one : result.results) {
+    text += timelib::format(*result.format, result.to_zone ? one.to_local : one.local) + "\n";
+  }
+  return text;
+}
+
 std::string convert_text(const convert_result& result) {
+  if (result.format && !result.results.empty()) return formatted_text(result);
   std::string text = reading_text(result.zone);
   if (result.to_zone) text += reading_text(*result.to_zone);
   text += "\n";
@@ -205,6 +230,11 @@ std::string convert_text(const convert_result& result) {
   for (const converted& one : result.results) {
     text += timelib::date_time_text(seconds_of(one.at)) + " UTC  =  " + local_text(one.local) + " (" + from + ")";
     if (result.to_zone) text += "  =  " + local_text(one.to_local) + " (" + to + ")";
+    text += "\n";
+  }
+  for (const converted& one : result.results) {
+    text += "RFC 3339: " + timelib::format(timelib::rfc3339_format, one.local);
+    if (result.to_zone) text += "  =  " + timelib::format(timelib::rfc3339_format, one.to_local);
     text += "\n";
   }
   if (result.results.size() > 1) text += "Give --earliest or --latest to choose one.\n";

@@ -51,9 +51,12 @@ std::string details(subcommand command) {
              "value and the POSIX TZ string for each (--csv or --json for scripts).\n";
     case subcommand::convert:
       return "TIME (2027-03-28 02:30, 2027-03-28T02:30:00; with Z or UTC after it universal\n"
-             "time; @1800000000 seconds since 1970) as local time of ZONE, shown in universal\n"
-             "time and in TO-ZONE. A local time the clock skips or shows twice gives both\n"
-             "instants and status 1, unless --earliest or --latest chooses one.\n";
+             "time; RFC 3339 with its offset, 2027-03-28T03:30:00+02:00; @1800000000 seconds\n"
+             "since 1970) as local time of ZONE, shown in universal time and in TO-ZONE, and\n"
+             "as RFC 3339. A local time the clock skips or shows twice gives both instants\n"
+             "and status 1, unless --earliest or --latest chooses one. --format PATTERN\n"
+             "writes each result as strftime's pattern says (%F %T %z %:z %Z ...), in\n"
+             "TO-ZONE or else in ZONE, and nothing else.\n";
     case subcommand::help:
       break;
   }
@@ -94,6 +97,8 @@ std::string overview_help() {
           "      --csv        from --all: comma-separated values\n"
           "      --earliest, --latest\n"
           "                   convert: which instant a skipped or repeated local time gives\n"
+          "      --format PATTERN\n"
+          "                   convert: each result as the pattern says (%F %T %:z ...)\n"
           "  -h, --help       show this help and exit\n"
           "  -V, --version    show the version and exit\n"
           "\nExit status: 0 when all is well, 1 when a problem is found, 2 for a usage error.\n"
