@@ -70,6 +70,16 @@
   /* this library's TZ grammar, found later */                                                                       \
   X(rule_field_empty, "rule-field-empty", "a comma without a number after it reads as 0")                            \
   /* zone names and directories, found later */                                                                      \
-  X(zone_name_zero_byte, "zone-name-zero-byte", "a zone name or directory holding a zero byte")
+  X(zone_name_zero_byte, "zone-name-zero-byte", "a zone name or directory holding a zero byte")                      \
+  /* how a device's C library reads a POSIX TZ string */                                                             \
+  X(libc_quoted_name, "libc-quoted-name", "the C library can't read a quoted name")                                  \
+  X(libc_name_too_long, "libc-name-too-long", "a name longer than the C library reads")                              \
+  X(libc_negative_time, "libc-negative-time", "the C library moves a negative change time to 1 January")             \
+  X(libc_rule_missing, "libc-rule-missing", "the C library supplies a rule of its own")                              \
+  X(libc_new_year, "libc-new-year", "the C library finds a change a year off at the turn of the year")               \
+  X(libc_unreadable, "libc-unreadable", "the C library can't read the value and falls back")                         \
+  X(libc_zone_file, "libc-zone-file", "the C library reads a zone file of that name, if the device has one")         \
+  X(libc_reading_unknown, "libc-reading-unknown", "how the C library reads this is not known")                       \
+  X(libc_daylight_same_offset, "libc-daylight-same-offset", "the C library shows no daylight time at the same offset")
 
 #endif
