@@ -60,6 +60,8 @@ class scanner {
   scanner(const c_library_traits& traits, std::string_view text) : traits_(traits), text_(text) {}
 
   std::size_t at() const { return at_; }
+  // Where the last date's time starts, after its "/".
+  std::size_t time_at() const { return time_at_; }
   bool done() const { return at_ >= text_.size(); }
   char next() const { return done() ? '\0' : text_[at_]; }
   void skip() { ++at_; }
@@ -151,6 +153,7 @@ class scanner {
     if (next() == '/') {
       skip();
       negative_time = next() == '-';
+      time_at_ = at_;
       const std::optional<std::int64_t> time = offset();
       if (!time || *time > 167 * 3600 || *time < -167 * 3600) return std::nullopt;
       result.time = static_cast<std::int32_t>(*time);
@@ -197,6 +200,7 @@ class scanner {
   const c_library_traits& traits_;
   std::string_view text_;
   std::size_t at_ = 0;
+  std::size_t time_at_ = 0;
 };
 
 // The instant of a change in year `year` of universal time, as the
@@ -212,6 +216,16 @@ std::int64_t change_instant(const c_library_change& change, std::int64_t year, s
 
 c_library_zone universal_time() {
   return {};
+}
+
+// Where a library's changes are worked out: offsets as a reading gives them
+// (five digits of hours at most), and instants within some billion years,
+// whose years' seconds fit 64 bits with room for any such offset.
+bool within_limits(std::int64_t standard_offset, std::int64_t daylight_offset, std::int64_t instant) {
+  constexpr std::int64_t offset_limit = 100000 * std::int64_t{3600};
+  constexpr std::int64_t instant_limit = std::int64_t{1} << 55;
+  return standard_offset > -offset_limit && standard_offset < offset_limit && daylight_offset > -offset_limit &&
+         daylight_offset < offset_limit && instant > -instant_limit && instant < instant_limit;
 }
 
 void add_unreadable(c_library_reading& reading, std::string_view tz, std::size_t at, const c_library_zone& before,
@@ -333,11 +347,11 @@ c_library_reading read_rules(c_library library, std::string_view tz, const c_lib
   bool start_negative = false;
   bool end_negative = false;
   const std::optional<posix_date> start = scan.date(start_negative);
+  const std::size_t start_time = scan.time_at();
+  const std::size_t start_time_end = scan.at();
   std::optional<posix_date> end;
-  std::size_t end_at = scan.at();
   if (start && scan.next() == ',') {
     scan.skip();
-    end_at = scan.at();
     end = scan.date(end_negative);
   }
   if (!start || !end || (!scan.done() && !lenient)) {
@@ -348,11 +362,12 @@ c_library_reading read_rules(c_library library, std::string_view tz, const c_lib
   }
   zone.start = {*start, false};
   zone.end = {*end, false};
-  for (auto [negative, change, at] :
-       {std::tuple{start_negative, &zone.start, start_at}, std::tuple{end_negative, &zone.end, end_at}}) {
+  for (auto [negative, change, at, length] :
+       {std::tuple{start_negative, &zone.start, start_time, start_time_end - start_time},
+        std::tuple{end_negative, &zone.end, scan.time_at(), scan.at() - scan.time_at()}}) {
     if (!negative || !traits.negative_time_at_new_year) continue;
     change->at_new_year = true;
-    reading.problems.push_back({at, 0, problem_code::libc_negative_time,
+    reading.problems.push_back({at, length, problem_code::libc_negative_time,
                                 "this library can't read a negative time, and makes the change on 1 January at "
                                 "00:00 universal time"});
   }
@@ -402,7 +417,8 @@ local_time_info c_library_local_time(c_library library, const c_library_zone& zo
   const c_library_traits& traits = traits_of(library);
   const std::int64_t seconds = instant.time_since_epoch().count();
   bool daylight = false;
-  if (zone.has_daylight_time && !(traits.same_offsets_no_daylight && zone.daylight_offset == zone.standard_offset)) {
+  if (zone.has_daylight_time && !(traits.same_offsets_no_daylight && zone.daylight_offset == zone.standard_offset) &&
+      within_limits(zone.standard_offset, zone.daylight_offset, seconds)) {
     const civil::civil_second civil_time = civil::split_seconds(seconds);
     std::int64_t year = civil_time.date.year;
     if (traits.leap_year_starts_late && civil_time.date.leap != 0 && civil_time.date.day_of_year == 0 &&
@@ -416,8 +432,10 @@ local_time_info c_library_local_time(c_library library, const c_library_zone& zo
     if (starts > ends) daylight = !(seconds >= ends && seconds < starts);
   }
   const std::int64_t offset = daylight ? zone.daylight_offset : zone.standard_offset;
+  std::int64_t local = 0;
+  if (__builtin_add_overflow(seconds, offset, &local)) local = offset < 0 ? INT64_MIN : INT64_MAX;
   return {
-      std::chrono::local_seconds{std::chrono::seconds{seconds + offset}},
+      std::chrono::local_seconds{std::chrono::seconds{local}},
       daylight ? daylight_state::in_force : (zone.has_daylight_time ? daylight_state::standard : daylight_state::none),
       std::chrono::seconds{offset}, abbreviation(daylight ? zone.daylight_name : zone.standard_name)};
 }
