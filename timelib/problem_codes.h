@@ -76,7 +76,7 @@
   X(libc_name_too_long, "libc-name-too-long", "a name longer than the C library reads")                              \
   X(libc_negative_time, "libc-negative-time", "the C library moves a negative change time to 1 January")             \
   X(libc_rule_missing, "libc-rule-missing", "the C library supplies a rule of its own")                              \
-  X(libc_new_year, "libc-new-year", "the C library finds a change a year off at the turn of the year")               \
+  X(libc_new_year, "libc-new-year", "the C library reads the rule otherwise from the turn of a year")                \
   X(libc_unreadable, "libc-unreadable", "the C library can't read the value and falls back")                         \
   X(libc_zone_file, "libc-zone-file", "the C library reads a zone file of that name, if the device has one")         \
   X(libc_reading_unknown, "libc-reading-unknown", "how the C library reads this is not known")                       \

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "timelib/civil.h"
 #include "timelib/core/rule_zone.h"
@@ -272,8 +273,7 @@ std::optional<c_library> c_library_named(std::string_view name) noexcept {
 
 namespace {
 
-c_library_reading read_rules(c_library library, std::string_view tz, const c_library_zone& before,
-                             std::int64_t first_year, std::int64_t last_year) {
+c_library_reading read_rules(c_library library, std::string_view tz, const c_library_zone& before) {
   const c_library_traits& traits = traits_of(library);
   c_library_reading reading{library, c_library_outcome::rules, {}, {}};
   scanner scan(traits, tz);
@@ -343,7 +343,6 @@ c_library_reading read_rules(c_library library, std::string_view tz, const c_lib
   }
 
   scan.skip();
-  const std::size_t start_at = scan.at();
   bool start_negative = false;
   bool end_negative = false;
   const std::optional<posix_date> start = scan.date(start_negative);
@@ -371,30 +370,42 @@ c_library_reading read_rules(c_library library, std::string_view tz, const c_lib
                                 "this library can't read a negative time, and makes the change on 1 January at "
                                 "00:00 universal time"});
   }
-  if (reading.problems.empty()) {
-    for (std::int64_t year = first_year; year <= last_year; ++year) {
-      const std::int64_t year_start = civil::days_from_civil(year, 1, 1) * civil::seconds_per_day;
-      const std::int64_t next_year_start = civil::days_from_civil(year + 1, 1, 1) * civil::seconds_per_day;
-      const std::int64_t starts = change_instant(zone.start, year, zone.standard_offset);
-      const std::int64_t ends = change_instant(zone.end, year, zone.daylight_offset);
-      if (starts < year_start || starts >= next_year_start || ends < year_start || ends >= next_year_start) {
-        reading.problems.push_back({start_at, tz.size() - start_at, problem_code::libc_new_year,
-                                    "in " + std::to_string(year) +
-                                        " a change falls in another year of universal time, and this library, "
-                                        "which looks for the changes of an instant's year of universal time, is "
-                                        "a year off there"});
-        break;
+  return reading;
+}
+
+// The first year in which what `library` shows for `kept` differs from
+// `meant`, the string's own zone: compared a second before, at and after
+// each change of either and each turn of the year, which is where two zones
+// of rules can first part.
+std::optional<std::int64_t> first_year_read_otherwise(c_library library, const c_library_zone& kept, const zone& meant,
+                                                      std::int64_t first_year, std::int64_t last_year) {
+  if (!kept.has_daylight_time) return std::nullopt;
+  for (std::int64_t year = first_year; year <= last_year; ++year) {
+    const auto [starts, ends] = c_library_changes(kept, year);
+    std::vector<std::chrono::sys_seconds> instants = {
+        starts, ends, std::chrono::sys_seconds{std::chrono::seconds{civil::days_from_civil(year, 1, 1) * 86400}}};
+    const std::chrono::sys_seconds year_end{std::chrono::seconds{civil::days_from_civil(year + 1, 1, 1) * 86400}};
+    for (auto change = meant.next_transition(instants.back() - std::chrono::seconds{1});
+         change && change->at < year_end; change = meant.next_transition(change->at)) {
+      instants.push_back(change->at);
+    }
+    for (const std::chrono::sys_seconds change : instants) {
+      for (const std::chrono::sys_seconds at :
+           {change - std::chrono::seconds{1}, change, change + std::chrono::seconds{1}}) {
+        const local_time_info shown = c_library_local_time(library, kept, at);
+        const local_time_info written = meant.to_local(at);
+        if (shown.offset != written.offset || shown.name != written.name) return year;
       }
     }
   }
-  return reading;
+  return std::nullopt;
 }
 
 }  // namespace
 
 c_library_reading read_with(c_library library, std::string_view tz, const c_library_zone& before,
                             std::int64_t first_year, std::int64_t last_year) {
-  c_library_reading reading = read_rules(library, tz, before, first_year, last_year);
+  c_library_reading reading = read_rules(library, tz, before);
   const c_library_zone& zone = reading.zone;
   if (reading.outcome == c_library_outcome::rules && zone.has_daylight_time &&
       zone.daylight_offset == zone.standard_offset && traits_of(library).same_offsets_no_daylight) {
@@ -406,8 +417,18 @@ c_library_reading read_with(c_library library, std::string_view tz, const c_libr
   if (reading.outcome == c_library_outcome::rules && !fell_back) {
     // Not a POSIX TZ string: whatever the library makes of it, it isn't what
     // the string says.
-    const std::vector<problem> posix = parse_posix_zone(tz).problems;
-    reading.problems.insert(reading.problems.end(), posix.begin(), posix.end());
+    const parsed_zone posix = parse_posix_zone(tz);
+    reading.problems.insert(reading.problems.end(), posix.problems.begin(), posix.problems.end());
+    if (reading.problems.empty()) {
+      if (const std::optional<std::int64_t> year =
+              first_year_read_otherwise(library, zone, posix.value, first_year, last_year)) {
+        const std::size_t rule = tz.find(',');
+        reading.problems.push_back({rule, tz.size() - rule, problem_code::libc_new_year,
+                                    "this library works out the changes of the year of universal time an instant "
+                                    "falls in, one year at a time, and from " +
+                                        std::to_string(*year) + " on shows another local time than the rule means"});
+      }
+    }
   }
   return reading;
 }
