@@ -10,7 +10,7 @@
 //
 //   timelib::read_with(timelib::c_library::newlib, "<+03>-3")
 //   // not as written: {"<", 3 h west, daylight ">" 3 h east, M3.2.0/2 to M11.1.0/2},
-//   //   problems {0, 5, c_library_quoted_name, ...}
+//   //   problems {0, 5, libc_quoted_name, ...}
 //   timelib::read_with(timelib::c_library::glibc, "<+03>-3").as_written()   // true
 //
 // The year of a change: every library here works out the changes of the
