@@ -32,6 +32,7 @@ install(TARGETS timelib EXPORT timelibTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES
+  ${PROJECT_SOURCE_DIR}/timelib/c_library.h
   ${PROJECT_SOURCE_DIR}/timelib/civil.h
   ${PROJECT_SOURCE_DIR}/timelib/daylight_state.h
   ${PROJECT_SOURCE_DIR}/timelib/describe.h

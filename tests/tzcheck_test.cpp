@@ -146,6 +146,9 @@ TEST(Arguments, RefusesMisuseWithAMessageThatNamesIt) {
       {{"from", "--csv", "Europe/Berlin"}, "--csv applies to from --all only"},
       {{"from", "--all", "--csv", "--json"}, "--csv and --json can't be given together"},
       {{"explain", "--earliest", "CET-1"}, "--earliest and --latest apply to convert only"},
+      {{"explain", "--libc", "uclibc", "CET-1"}, "--libc takes glibc, musl, newlib, newlib-nano or picolibc, not "},
+      {{"explain", "--libc"}, "option \"--libc\" needs a library: glibc, musl"},
+      {{"posix", "--libc", "musl", "CET-1"}, "--libc applies to explain and check only"},
       {{"convert", "--earliest", "--latest", "2027-01-01", "CET-1"}, "can't be given together"},
       {{"convert", "2027-01-01"}, "convert needs a TIME and a ZONE"},
       {{"convert", "a", "b", "c", "d"}, "too many operands: convert takes TIME, ZONE and TO-ZONE"},
@@ -470,6 +473,53 @@ TEST(ProblemsText, ShowsAWindowAroundEachProblemOfALongValue) {
 
   const std::string whole = tzcheck::explain_text(result);
   EXPECT_LT(whole.size(), value.size() + 2000 * result.zone.problems.size());
+}
+
+TEST(LibcReading, SaysWhatTheDevicesLibraryKeepsAndShowsWithTheReasonsAndFailsTheCommand) {
+  struct row {
+    const char* library;
+    tzcheck::subcommand command;
+    const char* value;
+    int status;
+    const char* text;  // in the text, after the zone's own report
+    const char* json;  // in the JSON
+  };
+  const row rows[] = {
+      {"newlib", tzcheck::subcommand::explain, "<+03>-3", tzcheck::status_problem,
+       "As newlib 3.3.0 reads it: not as written.\n  it keeps        \"<\" 3:00 west; daylight \">\" 3:00 east",
+       "\"code\": \"libc-quoted-name\""},
+      {"glibc", tzcheck::subcommand::explain, "<+03>-3", tzcheck::status_fine, "As glibc 2.36 reads it: as written.",
+       "\"as_written\": true"},
+      {"picolibc", tzcheck::subcommand::explain, "EST5EDT,M3.5.0/-1,M10.5.0", tzcheck::status_problem,
+       "                 ^^\n  this library can't read a negative time", "\"outcome\": \"rules\""},
+      {"musl", tzcheck::subcommand::check, "Europe/Berlin", tzcheck::status_problem, "it reads        the zone file",
+       "\"code\": \"libc-zone-file\""},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.library) + " " + r.value);
+    const tzcheck::parsed_arguments arguments =
+        parsed({std::string(tzcheck::entry_of(r.command).name), "--libc", r.library, r.value});
+    ASSERT_TRUE(arguments.line) << arguments.error;
+    tzcheck::json_writer json;
+    std::string text;
+    int status = 0;
+    if (r.command == tzcheck::subcommand::explain) {
+      const tzcheck::explain_result result = tzcheck::compute_explain(*arguments.line, fixed_platform());
+      text = tzcheck::explain_text(result);
+      tzcheck::explain_json(result, json);
+      status = tzcheck::explain_status(result);
+    } else {
+      const tzcheck::check_result result = tzcheck::compute_check(*arguments.line, fixed_platform());
+      text = tzcheck::check_text(result);
+      tzcheck::check_json(result, json);
+      status = tzcheck::check_status(result);
+    }
+    // check also fails where the zone differs from the machine's.
+    EXPECT_TRUE(r.command == tzcheck::subcommand::explain ? status == r.status : status >= r.status) << status;
+    EXPECT_NE(text.find(r.text), std::string::npos) << text;
+    EXPECT_NE(json.text().find(r.json), std::string::npos) << json.text();
+    EXPECT_NE(json.text().find("\"libc\": {"), std::string::npos);
+  }
 }
 
 // ---- progress on a terminal ---------------------------------------------------------------

@@ -7,6 +7,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/freestanding.cmake)
 set(timelib_core_sources
   ${timelib_freestanding_sources}
   core/agreement.cpp
+  core/c_library.cpp
   core/describe.cpp
   core/parse_posix_zone.cpp
   core/parse_zone.cpp

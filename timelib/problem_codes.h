@@ -79,6 +79,16 @@
   X(time_text_after_end, "time-text-after-end", "text follows the time")                                             \
   X(time_name_unknown, "time-name-unknown", "no name of a month or weekday, or AM or PM, here")                      \
   X(time_beyond_range, "time-beyond-range", "the instant lies beyond the 64-bit range")                              \
-  X(time_pattern_unknown, "time-pattern-unknown", "a conversion the pattern language doesn't have")
+  X(time_pattern_unknown, "time-pattern-unknown", "a conversion the pattern language doesn't have")                  \
+  /* how a device's C library reads a POSIX TZ string */                                                             \
+  X(libc_quoted_name, "libc-quoted-name", "the C library can't read a quoted name")                                  \
+  X(libc_name_too_long, "libc-name-too-long", "a name longer than the C library reads")                              \
+  X(libc_negative_time, "libc-negative-time", "the C library moves a negative change time to 1 January")             \
+  X(libc_rule_missing, "libc-rule-missing", "the C library supplies a rule of its own")                              \
+  X(libc_new_year, "libc-new-year", "the C library reads the rule otherwise from the turn of a year")                \
+  X(libc_unreadable, "libc-unreadable", "the C library can't read the value and falls back")                         \
+  X(libc_zone_file, "libc-zone-file", "the C library reads a zone file of that name, if the device has one")         \
+  X(libc_reading_unknown, "libc-reading-unknown", "how the C library reads this is not known")                       \
+  X(libc_daylight_same_offset, "libc-daylight-same-offset", "the C library shows no daylight time at the same offset")
 
 #endif

@@ -26,28 +26,24 @@ enum option_code : int {
   option_to,
   option_year,
   option_format,
+  option_libc,
 };
 
 constexpr option long_options[] = {
-    {"json", no_argument, nullptr, option_json},
-    {"csv", no_argument, nullptr, option_csv},
-    {"all", no_argument, nullptr, option_all},
-    {"posix", no_argument, nullptr, option_posix},
-    {"earliest", no_argument, nullptr, option_earliest},
-    {"latest", no_argument, nullptr, option_latest},
-    {"help", no_argument, nullptr, option_help},
-    {"version", no_argument, nullptr, option_version},
-    {"from", required_argument, nullptr, option_from},
-    {"to", required_argument, nullptr, option_to},
-    {"year", required_argument, nullptr, option_year},
-    {"format", required_argument, nullptr, option_format},
-    {nullptr, 0, nullptr, 0},
+    {"json", no_argument, nullptr, option_json},         {"csv", no_argument, nullptr, option_csv},
+    {"all", no_argument, nullptr, option_all},           {"posix", no_argument, nullptr, option_posix},
+    {"earliest", no_argument, nullptr, option_earliest}, {"latest", no_argument, nullptr, option_latest},
+    {"help", no_argument, nullptr, option_help},         {"version", no_argument, nullptr, option_version},
+    {"from", required_argument, nullptr, option_from},   {"to", required_argument, nullptr, option_to},
+    {"year", required_argument, nullptr, option_year},   {"format", required_argument, nullptr, option_format},
+    {"libc", required_argument, nullptr, option_libc},   {nullptr, 0, nullptr, 0},
 };
 
 constexpr std::array<subcommand_entry, 8> subcommand_table = {{
-    {"check", subcommand::check, "[--json] [--posix] [ZONE]",
+    {"check", subcommand::check, "[--json] [--posix] [--libc NAME] [ZONE]",
      "the zone explained, and held against the machine (the default)"},
-    {"explain", subcommand::explain, "[--json] [--posix] [ZONE]", "every part of the zone in words, and its problems"},
+    {"explain", subcommand::explain, "[--json] [--posix] [--libc NAME] [ZONE]",
+     "every part of the zone in words, and its problems"},
     {"transitions", subcommand::transitions, "[--from YEAR] [--to YEAR] [--json] [--posix] [ZONE]",
      "every change of time from --from to --to"},
     {"calendar", subcommand::calendar, "[--year YEAR] [--json] [--posix] [ZONE]",
@@ -83,6 +79,17 @@ const char* option_name(int code) {
 
 std::string quoted(std::string_view bytes) {
   return '"' + timelib::shown_bytes(bytes) + '"';
+}
+
+// "glibc, musl, newlib, newlib-nano or picolibc"
+std::string library_names() {
+  const std::span<const timelib::c_library_traits> libraries = timelib::c_libraries();
+  std::string names;
+  for (std::size_t i = 0; i < libraries.size(); ++i) {
+    if (i > 0) names += i + 1 == libraries.size() ? " or " : ", ";
+    names += libraries[i].name;
+  }
+  return names;
 }
 
 // getopt_long says what went wrong through optopt: 0 for an unknown long
@@ -132,6 +139,9 @@ std::string misuse_of(const command_line& line) {
     return std::string(line.from_year ? "--from" : "--to") + " applies to transitions, posix and from only";
   }
   if (line.year && line.command != subcommand::calendar) return "--year applies to calendar only";
+  if (line.libc && line.command != subcommand::explain && line.command != subcommand::check) {
+    return "--libc applies to explain and check only";
+  }
   if (line.from_year && line.to_year && *line.from_year > *line.to_year) {
     return "--from " + std::to_string(*line.from_year) + " comes after --to " + std::to_string(*line.to_year);
   }
@@ -258,9 +268,18 @@ parsed_arguments parse_arguments(const std::vector<std::string>& arguments) {
         (code == option_from ? line.from_year : code == option_to ? line.to_year : line.year) = year;
         break;
       }
+      case option_libc:
+        line.libc = timelib::c_library_named(optarg);
+        if (!line.libc) {
+          result.error = "--libc takes " + library_names() + ", not " + quoted(optarg);
+          return result;
+        }
+        break;
       case ':':
         result.error = "option " + quoted(pointers[static_cast<std::size_t>(optind - 1)]) +
-                       (optopt == option_format ? " needs a pattern" : " needs a year");
+                       (optopt == option_format ? " needs a pattern"
+                        : optopt == option_libc ? " needs a library: " + library_names()
+                                                : " needs a year");
         return result;
       default:
         result.error = unknown_option_error(pointers[static_cast<std::size_t>(optind - 1)]);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "timelib/c_library.h"
 #include "timelib/zone_rules.h"
 
 namespace tzcheck {
@@ -35,12 +36,13 @@ struct command_line {
   bool posix = false;  // read the operand as a POSIX TZ string
   bool help = false;
   bool version = false;
-  std::optional<timelib::choose> choice;  // convert: --earliest or --latest
-  std::optional<std::string> format;      // convert: --format PATTERN (timelib/format.h)
-  std::optional<std::int64_t> from_year;  // [1, 9999]
-  std::optional<std::int64_t> to_year;    // [1, 9999]
-  std::optional<std::int64_t> year;       // [1, 9999]
-  std::vector<std::string> operands;      // after the subcommand's name
+  std::optional<timelib::choose> choice;   // convert: --earliest or --latest
+  std::optional<std::string> format;       // convert: --format PATTERN (timelib/format.h)
+  std::optional<std::int64_t> from_year;   // [1, 9999]
+  std::optional<std::int64_t> to_year;     // [1, 9999]
+  std::optional<std::int64_t> year;        // [1, 9999]
+  std::optional<timelib::c_library> libc;  // explain, check: read the value as this C library does
+  std::vector<std::string> operands;       // after the subcommand's name
 };
 
 struct parsed_arguments {

@@ -208,6 +208,7 @@ check_result compute_check(const command_line& line, const platform& system) {
   const comparison_years classic = default_years(system);
   result.suggestion_years = {classic.first, classic.last};
   result.suggestion = timelib::fit_rules(result.machine_value, classic.first, classic.last, timelib::zone_kind::tz);
+  result.libc = compute_libc(line, result.zone, system);
   if (!result.zone.value) return result;
 
   const timelib::zone& zone = *result.zone.value;
@@ -253,6 +254,7 @@ std::string check_text(const check_result& result) {
     text += "No value of this grammar gives the machine's local time " + span + ".\n";
   }
   text += "\n";
+  if (result.libc) text += libc_text(*result.libc) + "\n";
   if (!result.zone.problems.empty()) text += "Problem: the zone is not read as written.\n";
   text += result.agrees ? "This zone agrees with the machine.\n" : "This zone disagrees with the machine.\n";
   return text;
@@ -321,11 +323,13 @@ void check_json(const check_result& result, json_writer& json) {
   write_fit(field::tz, answer ? result.suggestion : std::nullopt, result.suggestion_years.first,
             result.suggestion_years.last, json);
   json.end_object();
+  write_libc(result.libc, json);
   json.end_object();
 }
 
 int check_status(const check_result& result) {
-  return result.zone.whole() && result.agrees ? status_fine : status_problem;
+  const bool device_reads_it = !result.libc || result.libc->reading.as_written();
+  return result.zone.whole() && result.agrees && device_reads_it ? status_fine : status_problem;
 }
 
 }  // namespace tzcheck

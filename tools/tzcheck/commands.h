@@ -14,6 +14,7 @@
 #include "tools/tzcheck/arguments.h"
 #include "tools/tzcheck/calendar_layout.h"
 #include "tools/tzcheck/json_writer.h"
+#include "tools/tzcheck/libc_reading.h"
 #include "tools/tzcheck/platform.h"
 #include "tools/tzcheck/zone_reading.h"
 
@@ -34,6 +35,7 @@ struct explain_result {
   zone_reading zone;
   std::int64_t year;  // this year, whose changes are shown
   std::vector<timelib::transition> changes;
+  std::optional<libc_result> libc;  // with --libc
 };
 explain_result compute_explain(const command_line& line, const platform& system);
 std::string explain_text(const explain_result& result);
@@ -152,6 +154,7 @@ struct check_result {
   bool agrees;
   years suggestion_years;
   std::optional<timelib::rule_fit> suggestion;
+  std::optional<libc_result> libc;  // with --libc
 };
 check_result compute_check(const command_line& line, const platform& system);
 std::string check_text(const check_result& result);

@@ -31,8 +31,9 @@ std::string verdict_text(const zone_reading& zone) {
 }  // namespace
 
 explain_result compute_explain(const command_line& line, const platform& system) {
-  explain_result result{read_zone(operand_of(line), line.posix, system), year_of(system.now()), {}};
+  explain_result result{read_zone(operand_of(line), line.posix, system), year_of(system.now()), {}, std::nullopt};
   if (result.zone.value) result.changes = changes_in(*result.zone.value, result.year, result.year);
+  result.libc = compute_libc(line, result.zone, system);
   return result;
 }
 
@@ -47,7 +48,9 @@ std::string explain_text(const explain_result& result) {
     text += changes.empty() ? labelled("in " + std::to_string(result.year), "no change of time") : changes;
     text += "\n";
   }
-  return text + problems_text(result.zone) + verdict_text(result.zone);
+  text += problems_text(result.zone) + verdict_text(result.zone);
+  if (result.libc) text += "\n" + libc_text(*result.libc);
+  return text;
 }
 
 void explain_json(const explain_result& result, json_writer& json) {
@@ -59,11 +62,13 @@ void explain_json(const explain_result& result, json_writer& json) {
   json.begin_array();
   for (const timelib::transition& change : result.changes) write_transition(change, json);
   json.end_array();
+  write_libc(result.libc, json);
   json.end_object();
 }
 
 int explain_status(const explain_result& result) {
-  return result.zone.whole() ? status_fine : status_problem;
+  const bool device_reads_it = !result.libc || result.libc->reading.as_written();
+  return result.zone.whole() && device_reads_it ? status_fine : status_problem;
 }
 
 }  // namespace tzcheck

@@ -15,6 +15,7 @@ set(tzcheck_portable_sources
   help.cpp
   json_parts.cpp
   json_writer.cpp
+  libc_reading.cpp
   progress.cpp
   run.cpp
   text.cpp

@@ -100,7 +100,12 @@
   X(directory, "directory", "the zone directory")                                                               \
   X(link_to, "link_to", "the zone a name is another name for, or null")                                         \
   X(posix_exact_years, "posix_exact_years", "from --all: the POSIX string's runs of exact years")               \
-  X(zones, "zones", "from --all: one row per zone name")
+  X(zones, "zones", "from --all: one row per zone name")                                                        \
+  X(libc, "libc", "--libc: how the C library reads the value, or absent without --libc")                        \
+  X(library_version, "library_version", "--libc: the library's version its reading was measured on")            \
+  X(as_written, "as_written", "--libc: the library reads the value as written")                                 \
+  X(outcome, "outcome", "--libc: rules, zone-file (a zone file of that name) or unknown")                       \
+  X(reads_as, "reads_as", "--libc: the zone the library keeps, in words, where it is not the value's; else null")
 
 // A rule's way of naming a day: the JSON "form".
 #define TZCHECK_RULE_FORMS(X)                                                                                       \
