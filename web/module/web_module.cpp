@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "timelib/c_library.h"
 #include "timelib/timelib_c.h"
+#include "tools/tzcheck/libc_reading.h"
 #include "tools/tzcheck/platform.h"
 #include "tools/tzcheck/run.h"
 
@@ -119,11 +121,22 @@ __attribute__((export_name("web_local_fields"))) std::int32_t web_local_fields(c
 // How a device's C library will read a value: the arguments written to
 // web_input() are the library's name, one of those the page's select lists
 // ("glibc", "musl", "newlib", "newlib-nano", "picolibc"), and the value.
-// The readings are the tool's (`tzcheck explain --libc`); this build has
-// none, so it returns 0 and the page says so. With them, this runs the tool
-// on the two arguments, leaves its output in web_output() and returns 1.
+// The words are the tool's own (`tzcheck explain --libc`), left in
+// web_output(); returns 1, or 0 for a name the tool doesn't know.
 __attribute__((export_name("web_device_reading"))) int web_device_reading() {
-  return 0;
+  const std::size_t name_end = input.find('\0');
+  if (name_end == std::string::npos) return 0;
+  const std::size_t value_end = input.find('\0', name_end + 1);
+  tzcheck::command_line line;
+  line.libc = timelib::c_library_named(std::string_view(input).substr(0, name_end));
+  if (!line.libc || value_end == std::string::npos) return 0;
+  const tzcheck::platform system = page_platform();
+  const std::string value = input.substr(name_end + 1, value_end - name_end - 1);
+  const std::optional<tzcheck::libc_result> result =
+      tzcheck::compute_libc(line, tzcheck::read_operand(value, false, system), system);
+  if (!result) return 0;
+  last_run = {0, tzcheck::libc_text(*result), std::string()};
+  return 1;
 }
 
 }  // extern "C"

@@ -257,7 +257,8 @@ const page = (() => {
       return;
     }
     const now = run(['convert', '--', `@${Math.floor(Date.now() / 1000)}`, ...zone_args(operand()).slice(-1)]);
-    const lines = after_reading(now.output).trim().split('\n');
+    // The answer's line, not the RFC 3339 form the tool adds after it.
+    const lines = after_reading(now.output).trim().split('\n').filter((line) => !line.startsWith('RFC 3339: '));
     $('now').textContent = lines[lines.length - 1] || now.errors.trim();
   }
 

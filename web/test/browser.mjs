@@ -156,10 +156,18 @@ const budgets = {};
   }
   await page.screenshot({ path: join(out, 'convert-1280x800.png') });
 
-  // The device's C library: the select, and what this build can say.
+  // The device's C library: how newlib reads a quoted name, in the tool's
+  // words (the line with the time now aside, as the two runs differ there).
+  await set_value(page, 'value', '<+03>-3');
   await page.select('#libc', 'newlib');
-  check((await text_of(page, '#device')) === 'How newlib reads the value is not available in this build.',
-    'the device select says what it can of newlib', await text_of(page, '#device'));
+  check((await text_of(page, '#device')) === 'How newlib reads the value:', 'the device select reads newlib',
+    await text_of(page, '#device'));
+  const but_now = (text) => text.split('\n').filter((line) => !line.includes('it shows now')).join('\n');
+  const device_said = but_now(await text_of(page, '#device-reading'));
+  check(device_said.includes('[libc-quoted-name]') &&
+      but_now(tzcheck('explain', '--libc', 'newlib', '<+03>-3')).endsWith(device_said),
+    'the device warning is tzcheck explain --libc\'s', device_said);
+  await page.screenshot({ path: join(out, 'device-1280x800.png') });
 
   // The #tz= link reopens the same value.
   await page.goto(`${site_url}#tz=${encodeURIComponent('EST5:70EDT')}`);
