@@ -437,11 +437,11 @@ TEST(Binary, FromRecommendsOnlyValuesItReadsWholeAndNamesTheYearsTheyHold) {
       {{"Europe/Berlin"}, "CET-1CES,3,-1,0,7200,10,-1,0,10800,3600", 0, "\"CEST\" is cut to \"CES\""},
       {{"America/Sao_Paulo"}, "STD3", 0, "\"-03\" can't be written in this grammar"},
       {{"Asia/Tehran"}, "STD-3:-30", 0, "\"STD\" stands in for it"},
-      // Three eras: the rule of the longest holds, named with its years.
+      // Three eras: the rule least wrong over them all, named with its years.
       {{"--from", "1970", "--to", "2037", "America/New_York"},
-       "EST5EDT,3,2,0,7200,11,1,0,7200,3600",
+       "EST5EDT,4,1,0,7200,10,-1,0,7200,3600",
        1,
-       "exact in 2007 to 2037 only (31 of 68 years)"},
+       "exact in 1987 to 2006 only (20 of 68 years)"},
       {{"<+0330>-3:30"}, "STD-3:-30", 0, "exact: the same local time at every instant"},
   };
   for (const row& r : rows) {
@@ -456,6 +456,39 @@ TEST(Binary, FromRecommendsOnlyValuesItReadsWholeAndNamesTheYearsTheyHold) {
     const program_result back = run_tzcheck({"explain", "--json", r.tz});
     EXPECT_EQ(back.exit_status, 0) << back.output;
     EXPECT_NE(back.output.find("\"source\": \"tz\""), std::string::npos);
+  }
+}
+
+// `posix` answers for now: from this year on, the zone's footer where it
+// holds (America/Nuuk, whose rule of 1996 to 2022 was long the answer),
+// else the string least wrong, with its hours.
+TEST(Binary, PosixGivesTheStringForNowAndHowWrongItIs) {
+  struct row {
+    std::vector<std::string> arguments;
+    const char* string;
+    int status;
+    const char* says;
+  };
+  const row rows[] = {
+      {{"America/Nuuk"}, "'<-02>2<-01>,M3.5.0/-1,M10.5.0/0'", 0, "exact: the same local time at every instant from "},
+      {{"Europe/Berlin"}, "'CET-1CEST,M3.5.0,M10.5.0/3'", 0, " to 2100, held against"},
+      {{"--from", "2026", "--to", "2036", "Africa/Casablanca"},
+       "'<+01>-1'",
+       1,
+       "wrong for 10920 hours from 2026 to 2036, in 2026 to 2036: 2026 (840 h), "},
+      {{"--from", "1970", "--to", "2100", "--", "ABC+3DEF,4,2,3,0,9,-2,5,0,7200"},
+       "'ABC3DEF1,M4.2.0/72,M9.4.5'",
+       0,
+       "exact: the same local time at every instant from 1970 to 2100"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.string);
+    std::vector<std::string> arguments{"posix"};
+    arguments.insert(arguments.end(), r.arguments.begin(), r.arguments.end());
+    const program_result text = run_tzcheck(arguments);
+    EXPECT_EQ(text.exit_status, r.status);
+    EXPECT_NE(text.output.find(std::string("POSIX TZ string: ") + r.string + "\n"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find(r.says), std::string::npos) << text.output;
   }
 }
 

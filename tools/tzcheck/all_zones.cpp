@@ -32,7 +32,7 @@ std::string compact_years(const std::optional<timelib::rule_fit>& fit) {
 }
 
 std::string fit_text_or_none(const std::optional<timelib::rule_fit>& fit) {
-  return fit && fit->exact_years > 0 ? timelib::shown_bytes(fit->text) : "-";
+  return fit ? timelib::shown_bytes(fit->text) : "-";
 }
 
 std::string padded(std::string text, std::size_t width) {
@@ -59,9 +59,8 @@ std::string csv_field(std::string text) {
 }  // namespace
 
 all_zones_result compute_all_zones(const command_line& line, const platform& system, progress& shown) {
-  const comparison_years classic = default_years(system);
   all_zones_result result;
-  result.range = years_of(line, {classic.first, classic.last});
+  result.range = years_of(line, default_years(system));
   timelib::zone_listing listing = system.list_zones();
   result.directory = std::move(listing.directory);
   result.version = std::move(listing.version);
@@ -131,9 +130,8 @@ std::string all_zones_csv(const all_zones_result& result) {
   std::string text = "name,link_to,tz,tz_exact_years,posix,posix_exact_years,version\r\n";
   for (const zone_row& row : result.rows) {
     const auto shown = [](const std::string& bytes) { return csv_field(timelib::shown_bytes(bytes)); };
-    text += shown(row.name) + "," + shown(row.link_to) + "," +
-            (row.tz && row.tz->exact_years > 0 ? shown(row.tz->text) : "") + "," + csv_field(compact_years(row.tz)) +
-            "," + (row.posix && row.posix->exact_years > 0 ? shown(row.posix->text) : "") + "," +
+    text += shown(row.name) + "," + shown(row.link_to) + "," + (row.tz ? shown(row.tz->text) : "") + "," +
+            csv_field(compact_years(row.tz)) + "," + (row.posix ? shown(row.posix->text) : "") + "," +
             csv_field(compact_years(row.posix)) + "," + shown(result.version) + "\r\n";
   }
   return text;
@@ -157,8 +155,8 @@ void all_zones_json(const all_zones_result& result, json_writer& json) {
     json.string_field(field::name, row.name);
     json.string_or_null_field(field::link_to,
                               row.link_to.empty() ? std::nullopt : std::optional<std::string>(row.link_to));
-    const bool tz = row.tz && row.tz->exact_years > 0;
-    const bool posix = row.posix && row.posix->exact_years > 0;
+    const bool tz = row.tz.has_value();
+    const bool posix = row.posix.has_value();
     json.string_or_null_field(field::tz, tz ? std::optional<std::string>(row.tz->text) : std::nullopt);
     write_year_runs(field::exact_years, tz ? row.tz->exact : std::vector<timelib::year_range>{}, json);
     json.string_or_null_field(field::posix_string, posix ? std::optional<std::string>(row.posix->text) : std::nullopt);

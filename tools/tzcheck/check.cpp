@@ -205,8 +205,8 @@ check_result compute_check(const command_line& line, const platform& system) {
   result.machine = system.read_machine_zone();
   result.machine_value =
       result.machine.loaded.value ? *result.machine.loaded.value : timelib::parse_posix_zone("UTC0").value;
-  const comparison_years classic = default_years(system);
-  result.suggestion_years = {classic.first, classic.last};
+  const years classic = default_years(system);
+  result.suggestion_years = classic;
   result.suggestion = timelib::fit_rules(result.machine_value, classic.first, classic.last, timelib::zone_kind::tz);
   if (!result.zone.value) return result;
 

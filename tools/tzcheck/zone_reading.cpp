@@ -11,15 +11,13 @@ namespace tzcheck {
 
 namespace {
 
-constexpr std::int64_t last_classic_year = 2037;
-
 std::string quoted(std::string_view bytes) {
   return '"' + timelib::shown_bytes(bytes) + '"';
 }
 
-bool same_local_time(const timelib::zone& a, const timelib::zone& b, comparison_years years) {
-  const std::vector<timelib::year_range> agree = timelib::years_in_agreement(a, b, years.first, years.last);
-  return agree.size() == 1 && agree.front().first == years.first && agree.front().last == years.last;
+bool same_local_time(const timelib::zone& a, const timelib::zone& b, years span) {
+  const std::vector<timelib::year_range> agree = timelib::years_in_agreement(a, b, span.first, span.last);
+  return agree.size() == 1 && agree.front().first == span.first && agree.front().last == span.last;
 }
 
 std::vector<found_problem> in_text(const std::vector<timelib::problem>& problems) {
@@ -69,12 +67,11 @@ bool something_there(const timelib::loaded_zone& loaded) {
 
 // The other readings of the text, held against the one taken.
 void find_others(zone_reading& reading, const timelib::parsed_zone& as_tz,
-                 const std::optional<timelib::loaded_zone>& as_file, const timelib::parsed_zone& as_posix,
-                 comparison_years years) {
-  reading.compared_from = years.first;
-  reading.compared_to = years.last;
+                 const std::optional<timelib::loaded_zone>& as_file, const timelib::parsed_zone& as_posix, years span) {
+  reading.compared_from = span.first;
+  reading.compared_to = span.last;
   const auto same = [&](const timelib::zone& other) {
-    return reading.value.has_value() && same_local_time(*reading.value, other, years);
+    return reading.value.has_value() && same_local_time(*reading.value, other, span);
   };
   if (reading.kind != source::tz) {
     reading.also.push_back({source::tz, std::nullopt, as_tz.problems.empty(), same(as_tz.value)});
@@ -93,24 +90,23 @@ void find_others(zone_reading& reading, const timelib::parsed_zone& as_tz,
 
 // The value `from` gives for a zone, for a hint; none when it has none
 // exact in every year.
-std::optional<std::string> value_for(const timelib::zone& zone, comparison_years years) {
-  const std::optional<timelib::rule_fit> fit =
-      timelib::fit_rules(zone, years.first, years.last, timelib::zone_kind::tz);
-  if (!fit || fit->exact_years != years.last - years.first + 1) return std::nullopt;
+std::optional<std::string> value_for(const timelib::zone& zone, years span) {
+  const std::optional<timelib::rule_fit> fit = timelib::fit_rules(zone, span.first, span.last, timelib::zone_kind::tz);
+  if (!fit || fit->exact_years != span.last - span.first + 1) return std::nullopt;
   return fit->text;
 }
 
 }  // namespace
 
-comparison_years default_years(const platform& system) {
+years default_years(const platform& system, horizon reach) {
   const std::int64_t now = system.now();
   const std::int64_t this_year =
       timelib::civil::split_days(timelib::civil::floor_div(now, timelib::civil::seconds_per_day)).year;
-  return {this_year, std::max(this_year, last_classic_year)};
+  return {this_year, std::max(this_year, reach == horizon::device ? last_device_year : last_classic_year)};
 }
 
 zone_reading read_operand(const std::string& text, bool force_posix, const platform& system) {
-  const comparison_years years = default_years(system);
+  const years span = default_years(system);
   const timelib::parsed_zone as_tz = timelib::parse_zone(text);
   const timelib::parsed_zone as_posix = timelib::parse_posix_zone(text);
   std::optional<timelib::loaded_zone> as_file;
@@ -145,7 +141,7 @@ zone_reading read_operand(const std::string& text, bool force_posix, const platf
     reading.value = as_tz.value;
     reading.problems = in_text(as_tz.problems);
   }
-  find_others(reading, as_tz, as_file, as_posix, years);
+  find_others(reading, as_tz, as_file, as_posix, span);
   return reading;
 }
 
@@ -163,17 +159,17 @@ zone_reading read_environment(const platform& system) {
   if (!name.empty() && (text.starts_with(":") || !parsed.problems.empty())) {
     const timelib::loaded_zone loaded = system.load_zone(text);
     if (loaded.value) {
-      const comparison_years years = default_years(system);
-      const std::optional<std::string> value = value_for(*loaded.value, years);
+      const years span = default_years(system);
+      const std::optional<std::string> value = value_for(*loaded.value, span);
       std::string message = "TZ holds the zone name " + quoted(name) +
                             ", but this library reads TZ as a value of its own grammar, not as a zone name";
       if (value) {
-        message += ": for " + timelib::shown_bytes(name) + "'s local time from " + std::to_string(years.first) +
-                   " to " + std::to_string(years.last) + " set TZ=" + quoted(*value) + " (as tzcheck from gives it)";
+        message += ": for " + timelib::shown_bytes(name) + "'s local time from " + std::to_string(span.first) + " to " +
+                   std::to_string(span.last) + " set TZ=" + quoted(*value) + " (as tzcheck from gives it)";
       } else {
         message += ", and no value of that grammar gives " + timelib::shown_bytes(name) +
-                   "'s local time in every year from " + std::to_string(years.first) + " to " +
-                   std::to_string(years.last) + " (see tzcheck from)";
+                   "'s local time in every year from " + std::to_string(span.first) + " to " +
+                   std::to_string(span.last) + " (see tzcheck from)";
       }
       reading.problems.insert(
           reading.problems.begin(),
