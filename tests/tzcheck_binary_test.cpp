@@ -373,7 +373,7 @@ TEST(Binary, EverySubcommandTakesZoneNamesPathsAndPosixStringsAndSaysWhichReadin
       {"/usr/share/zoneinfo/Asia/Kolkata", "zone-file", 0},
       {"CET-1CEST,M3.5.0,M10.5.0/3", "posix", 0},
       {"<+0330>-3:30", "posix", 0},
-      {"EST5EDT", "tz", 0},
+      {"EST5EDT", "tz", 1},  // the zone file EST5EDT gives another local time
       {"No/Such_Zone", "zone-name", 1},
       {"Europe", "zone-name", 1},
   };
@@ -490,6 +490,40 @@ TEST(Binary, PosixGivesTheStringForNowAndHowWrongItIs) {
     EXPECT_NE(text.output.find(std::string("POSIX TZ string: ") + r.string + "\n"), std::string::npos) << text.output;
     EXPECT_NE(text.output.find(r.says), std::string::npos) << text.output;
   }
+}
+
+// A short name that reads whole as this grammar but names a zone file of
+// another local time is a problem wherever it is read, operand or TZ, with
+// its code and status 1; one whose zone file agrees is none. A mistyped
+// zone name gets the names it likely meant; convert, which isn't about TZ,
+// says which reading it took without the line on how TZ reads a zone name.
+TEST(Binary, AShortNameThatIsAlsoAnotherZoneIsAProblemWhereverItIsRead) {
+  struct row {
+    std::vector<std::string> arguments;
+    std::optional<std::string> tz;
+    int status;
+    const char* says;
+  };
+  const row rows[] = {
+      {{"explain", "CET"}, {}, 1, "[value-names-other-zone]"},
+      {{"explain", "EET"}, {}, 1, "[value-names-other-zone]"},
+      {{"explain", "EST5EDT"}, {}, 1, "[value-names-other-zone]"},
+      {{"explain"}, "CET", 1, "set TZ to what tzcheck from \"CET\" gives [value-names-other-zone]"},
+      {{"convert", "2026-06-01 12:00", "UTC", "CET"}, {}, 1, "\"CET\" read as a value of this library's TZ grammar\n"},
+      {{"explain", "UTC"}, {}, 0, "\"UTC\" read as a value of this library's TZ grammar\n"},
+      {{"explain", ":CET"}, {}, 0, "\"CET\", UTC+01:00"},
+      {{"explain", "Europe/Berln"}, {}, 1, "; did you mean \"Europe/Berlin\"? [zone-not-found]"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.arguments.back());
+    const program_result text = run_tzcheck(r.arguments, r.tz);
+    EXPECT_EQ(text.exit_status, r.status) << text.output;
+    EXPECT_NE(text.output.find(r.says), std::string::npos) << text.output;
+  }
+  const program_result convert = run_tzcheck({"convert", "2026-06-01 12:00", "Europe/Berlin", "America/New_York"});
+  EXPECT_EQ(convert.output.find("As TZ"), std::string::npos) << convert.output;
+  const program_result explain = run_tzcheck({"explain", "Europe/Berlin"});
+  EXPECT_NE(explain.output.find("As TZ"), std::string::npos) << explain.output;
 }
 
 // Whatever stands where a zone file is looked for, the refusal says why,

@@ -293,16 +293,22 @@ TEST_P(OperandReading, FollowsTheRuleAndFindsTheOtherReadings) {
 INSTANTIATE_TEST_SUITE_P(
     Operands, OperandReading,
     ::testing::Values(
-        // Whole in this grammar: taken so, with what else the text is.
+        // Whole in this grammar: taken so, with what else the text is; a
+        // zone file of the name with another local time makes it a problem.
         reading_case{"three_readings",
                      "EST5EDT",
                      false,
                      source::tz,
                      true,
                      {{source::zone_name, false}, {source::posix, false}},
-                     nullptr},
-        reading_case{
-            "value_and_another_zone_file", "CET", false, source::tz, true, {{source::zone_name, false}}, nullptr},
+                     "value-names-other-zone"},
+        reading_case{"value_and_another_zone_file",
+                     "CET",
+                     false,
+                     source::tz,
+                     true,
+                     {{source::zone_name, false}},
+                     "value-names-other-zone"},
         // Not UTC: a run may have another zone bound over /etc/localtime,
         // which lands on the file it links to, Etc/UTC.
         reading_case{

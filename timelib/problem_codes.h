@@ -70,6 +70,9 @@
   /* this library's TZ grammar, found later */                                                                       \
   X(rule_field_empty, "rule-field-empty", "a comma without a number after it reads as 0")                            \
   /* zone names and directories, found later */                                                                      \
-  X(zone_name_zero_byte, "zone-name-zero-byte", "a zone name or directory holding a zero byte")
+  X(zone_name_zero_byte, "zone-name-zero-byte", "a zone name or directory holding a zero byte")                      \
+  /* what a value is taken for, found later */                                                                       \
+  X(value_names_other_zone, "value-names-other-zone", "a value read whole names a zone file of another local time")  \
+  X(usage_error, "usage-error", "a command line the program can't use")
 
 #endif

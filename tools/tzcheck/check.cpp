@@ -230,7 +230,7 @@ check_result compute_check(const command_line& line, const platform& system) {
 }
 
 std::string check_text(const check_result& result) {
-  std::string text = reading_text(result.zone) + "\n";
+  std::string text = reading_text(result.zone, tz_reading_line::shown) + "\n";
   if (!result.zone.value) return text + problems_text(result.zone) + "There is no zone to check.\n";
   const timelib::zone& zone = *result.zone.value;
   text += zone_parts_text(zone);

@@ -183,7 +183,7 @@ std::vector<timelib::transition> changes_in(const timelib::zone& zone, std::int6
   return found;
 }
 
-std::string reading_text(const zone_reading& reading) {
+std::string reading_text(const zone_reading& reading, tz_reading_line tz_line) {
   std::string text;
   if (reading.kind == source::tz_environment) {
     if (!reading.text) return "TZ is not set: this library's built-in rules\n";
@@ -196,7 +196,10 @@ std::string reading_text(const zone_reading& reading) {
     }
     text += "\n";
   }
-  for (const other_reading& other : reading.also) text += "  " + other_text(other, reading) + "\n";
+  for (const other_reading& other : reading.also) {
+    if (other.kind == source::tz && tz_line == tz_reading_line::left_out) continue;
+    text += "  " + other_text(other, reading) + "\n";
+  }
   return text;
 }
 

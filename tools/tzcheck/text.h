@@ -47,7 +47,11 @@ std::vector<timelib::transition> changes_in(const timelib::zone& zone, std::int6
 
 // How the reading came about, and the other readings of the same text:
 //   "Europe/Berlin" read as a zone name: the zone file /usr/share/zoneinfo/Europe/Berlin
-std::string reading_text(const zone_reading& reading);
+// Whether the line on how TZ would read the same text ("As TZ, this
+// library reads it by its own grammar instead...") is shown: where it helps,
+// in explain and check, which are about what TZ holds, and once.
+enum class tz_reading_line : bool { left_out, shown };
+std::string reading_text(const zone_reading& reading, tz_reading_line tz_line = tz_reading_line::left_out);
 
 // Each problem under the text it concerns, or the file: a window of the
 // text around its bytes with carets under them, then its message and code.
