@@ -526,6 +526,43 @@ TEST(Binary, AShortNameThatIsAlsoAnotherZoneIsAProblemWhereverItIsRead) {
   EXPECT_NE(explain.output.find("As TZ"), std::string::npos) << explain.output;
 }
 
+// compare holds any two zones against each other: the same local time
+// exits 0; a difference exits 1 with the first parting and the hours by
+// year (America/Nuuk's long-time answer is an hour off from 2026 on, and
+// Casablanca's footer a month or so a year in Ramadan, as rule_fit_test
+// counts with the C library).
+TEST(Binary, CompareSaysWhetherTwoZonesAgreeAndWhereTheyFirstPart) {
+  struct row {
+    std::vector<std::string> arguments;
+    int status;
+    const char* says;
+  };
+  const row rows[] = {
+      {{"Europe/Berlin", "CET-1CEST,M3.5.0,M10.5.0/3"}, 0, "The same local time at every instant from "},
+      {{"--from", "2026", "--to", "2030", "America/Nuuk", "<-03>3<-02>,M3.5.0/-2,M10.5.0/-1"},
+       1,
+       "They part first at 2026-01-01 02:00:00 UTC: 2026-01-01 00:00:00 -02 -02:00 against 2025-12-31 23:00:00 -03 "
+       "-03:00\nTheir local times differ for 43824 hours from 2026 to 2030, in 2026 to 2030: 2026 (8760 h)"},
+      {{"--from", "2026", "--to", "2036", "Africa/Casablanca", "<+01>-1"}, 1, "differ for 10920 hours from 2026"},
+      {{"/usr/share/zoneinfo/Europe/Berlin", ":Europe/Berlin"}, 0, "The same local time"},
+      {{"Europe/Berlin", "No/Such_Zone"}, 1, "There is nothing to compare: the second ZONE gives no zone."},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.arguments.back());
+    std::vector<std::string> arguments{"compare"};
+    arguments.insert(arguments.end(), r.arguments.begin(), r.arguments.end());
+    const program_result text = run_tzcheck(arguments);
+    EXPECT_EQ(text.exit_status, r.status) << text.output;
+    EXPECT_NE(text.output.find(r.says), std::string::npos) << text.output;
+  }
+  const program_result json =
+      run_tzcheck({"compare", "--json", "--from", "2026", "--to", "2036", "Africa/Casablanca", "<+01>-1"});
+  EXPECT_EQ(json.exit_status, 1);
+  EXPECT_NE(json.output.find("\"differ\": true"), std::string::npos) << json.output;
+  EXPECT_NE(json.output.find("\"differing_seconds\": 39312000"), std::string::npos) << json.output;  // 10,920 h
+  EXPECT_EQ(run_tzcheck({"compare", "Europe/Berlin"}).exit_status, 2);
+}
+
 // Whatever stands where a zone file is looked for, the refusal says why,
 // in a word a user can act on and a code, without waiting on it.
 TEST(Binary, EachRefusalOfAZoneFileSaysWhy) {
@@ -1036,12 +1073,16 @@ TEST(Completion, OffersSubcommandsTheirOptionsAndZoneNames) {
     return run_program("/bin/bash", {"-c", script}, {"PATH=/usr/bin:/bin"}, standard_output_kind::pipe).output;
   };
   EXPECT_EQ(complete("tzcheck tr", 1), "transitions\n");
-  EXPECT_EQ(complete("tzcheck co", 1), "convert\n");
+  EXPECT_EQ(complete("tzcheck con", 1), "convert\n");
+  EXPECT_EQ(complete("tzcheck com", 1), "compare\n");
+  EXPECT_EQ(complete("tzcheck compare --", 2), "--json\n--help\n--version\n--posix\n--from\n--to\n");
   EXPECT_EQ(complete("tzcheck calendar --", 2), "--json\n--help\n--version\n--posix\n--year\n");
   EXPECT_EQ(complete("tzcheck convert --", 2), "--json\n--help\n--version\n--posix\n--earliest\n--latest\n");
-  EXPECT_EQ(complete("tzcheck help ", 2), "check\nexplain\ntransitions\ncalendar\nposix\nfrom\nconvert\njson\ncodes\n");
+  EXPECT_EQ(complete("tzcheck help ", 2),
+            "check\nexplain\ntransitions\ncalendar\nposix\nfrom\ncompare\nconvert\njson\ncodes\n");
   EXPECT_NE(complete("tzcheck from Europe/Ber", 2).find("Europe/Berlin\n"), std::string::npos);
   EXPECT_NE(complete("tzcheck explain Europe/Ber", 2).find("Europe/Berlin\n"), std::string::npos);
+  EXPECT_NE(complete("tzcheck compare Europe/Berlin Europe/Ber", 3).find("Europe/Berlin\n"), std::string::npos);
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST(Arguments, RefusesMisuseWithAMessageThatNamesIt) {
       {{"calendar", "--year", "20x6"}, "--year takes a year from 1 to 9999, not \"20x6\""},
       {{"transitions", "--from", "2030", "--to", "2029"}, "--from 2030 comes after --to 2029"},
       {{"explain", "--year", "2026"}, "--year applies to calendar only"},
-      {{"calendar", "--from", "2026"}, "--from applies to transitions, posix and from only"},
+      {{"calendar", "--from", "2026"}, "--from applies to transitions, posix, from and compare only"},
       {{"from"}, "from needs a ZONE"},
       {{"from", "--all", "Europe/Berlin"}, "from --all takes no ZONE"},
       {{"posix", "--all"}, "--all applies to from only"},

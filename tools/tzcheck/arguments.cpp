@@ -36,7 +36,7 @@ constexpr option long_options[] = {
     {"year", required_argument, nullptr, option_year},   {nullptr, 0, nullptr, 0},
 };
 
-constexpr std::array<subcommand_entry, 8> subcommand_table = {{
+constexpr std::array<subcommand_entry, 9> subcommand_table = {{
     {"check", subcommand::check, "[--json] [--posix] [ZONE]",
      "the zone explained, and held against the machine (the default)"},
     {"explain", subcommand::explain, "[--json] [--posix] [ZONE]", "every part of the zone in words, and its problems"},
@@ -48,6 +48,8 @@ constexpr std::array<subcommand_entry, 8> subcommand_table = {{
      "the POSIX TZ string for the zone, and the years it is exact"},
     {"from", subcommand::from, "[--from YEAR] [--to YEAR] [--json] [--posix] ZONE | --all [--csv | --json]",
      "this library's value for the zone, or for --all zones"},
+    {"compare", subcommand::compare, "[--from YEAR] [--to YEAR] [--json] [--posix] ZONE ZONE",
+     "whether two zones give the same local time, and where they first part"},
     {"convert", subcommand::convert, "[--earliest | --latest] [--json] [--posix] TIME ZONE [TO-ZONE]",
      "a time from one zone to another, or to universal time"},
     {"help", subcommand::help, "[SUBCOMMAND | json | codes]", "this help, a subcommand's, or the output's words"},
@@ -86,7 +88,8 @@ std::string unknown_option_error(std::string_view argument) {
 }
 
 bool takes_years(subcommand command) {
-  return command == subcommand::transitions || command == subcommand::posix || command == subcommand::from;
+  return command == subcommand::transitions || command == subcommand::posix || command == subcommand::from ||
+         command == subcommand::compare;
 }
 
 bool reads_a_zone(subcommand command) {
@@ -120,7 +123,7 @@ std::string misuse_of(const command_line& line) {
   const std::string name(entry_of(line.command).name);
   const std::size_t operands = line.operands.size();
   if ((line.from_year || line.to_year) && !takes_years(line.command)) {
-    return std::string(line.from_year ? "--from" : "--to") + " applies to transitions, posix and from only";
+    return std::string(line.from_year ? "--from" : "--to") + " applies to transitions, posix, from and compare only";
   }
   if (line.year && line.command != subcommand::calendar) return "--year applies to calendar only";
   if (line.from_year && line.to_year && *line.from_year > *line.to_year) {
@@ -138,6 +141,9 @@ std::string misuse_of(const command_line& line) {
         return "from needs a ZONE (a zone name, a zone file, a POSIX TZ string or a value), or --all";
       }
       break;
+    case subcommand::compare:
+      if (operands != 2) return "compare takes two ZONEs: tzcheck compare Europe/Berlin 'CET-1CEST,M3.5.0,M10.5.0/3'";
+      return "";
     case subcommand::convert:
       if (operands < 2) return "convert needs a TIME and a ZONE: tzcheck convert '2027-03-28 02:30' Europe/Berlin";
       if (operands > 3)

@@ -15,7 +15,7 @@
 
 namespace tzcheck {
 
-enum class subcommand { check, explain, transitions, calendar, posix, from, convert, help };
+enum class subcommand { check, explain, transitions, calendar, posix, from, compare, convert, help };
 
 // The subcommands, in the order the help lists them.
 struct subcommand_entry {

@@ -124,6 +124,24 @@ std::string convert_text(const convert_result& result);
 void convert_json(const convert_result& result, json_writer& json);
 int convert_status(const convert_result& result);
 
+// ---- compare ------------------------------------------------------------------------
+
+// Two zones over the years asked: where they first part, and the seconds
+// their local times (offset or daylight flag) differ, by the first zone's
+// local years.
+struct compare_result {
+  zone_reading zone;
+  zone_reading other;
+  years range;
+  std::optional<timelib::zone_difference> first;  // none when they never part, or can't be compared
+  std::vector<timelib::year_wrong> differing;     // the years they differ in, with the seconds in each
+  std::int64_t seconds;                           // over all of them
+};
+compare_result compute_compare(const command_line& line, const platform& system);
+std::string compare_text(const compare_result& result);
+void compare_json(const compare_result& result, json_writer& json);
+int compare_status(const compare_result& result);
+
 // ---- check --------------------------------------------------------------------------
 
 // A stretch [from, to) in which the value's local time is `difference`

@@ -60,26 +60,6 @@ fit_result compute_fit(const command_line& line, const platform& system) {
 
 namespace {
 
-// Seconds as hours: whole, or to a tenth ("12.5").
-std::string hours_text(std::int64_t seconds) {
-  const std::int64_t tenths = (seconds + 180) / 360;  // rounded; seconds >= 0
-  if (seconds % 3600 == 0) return std::to_string(seconds / 3600);
-  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
-}
-
-// "2026 (936 h), 2027 (912 h)"; the first ten, and how many more.
-std::string hours_by_year(const std::vector<timelib::year_wrong>& wrong) {
-  constexpr std::size_t shown = 10;
-  std::string text;
-  for (std::size_t i = 0; i < wrong.size() && i < shown; ++i) {
-    if (!text.empty()) text += ", ";
-    text += std::to_string(wrong[i].year) + " (" + hours_text(wrong[i].seconds) + " h)";
-  }
-  const std::size_t more = wrong.size() > shown ? wrong.size() - shown : 0;
-  if (more > 0) text += " and " + std::to_string(more) + (more == 1 ? " year more" : " years more");
-  return text;
-}
-
 // What the search behind "least wrong" covered, in its own words.
 std::string search_text(const timelib::rule_fit& fit, bool posix) {
   std::string text =
@@ -112,16 +92,8 @@ std::string fit_text(const fit_result& result) {
   if (fit.wrong_seconds == 0) {
     text += "exact: the same local time at every instant " + span + ", held against the zone change by change\n";
   } else {
-    std::vector<timelib::year_range> wrong_years;
-    for (const timelib::year_wrong& wrong : fit.wrong) {
-      if (!wrong_years.empty() && wrong_years.back().last + 1 == wrong.year) {
-        wrong_years.back().last = wrong.year;
-      } else {
-        wrong_years.push_back({wrong.year, wrong.year});
-      }
-    }
-    text += "wrong for " + hours_text(fit.wrong_seconds) + " hours " + span + ", in " + years_text(wrong_years) + ": " +
-            hours_by_year(fit.wrong) + "\n";
+    text += "wrong for " + hours_text(fit.wrong_seconds) + " hours " + span + ", in " + years_text(runs_of(fit.wrong)) +
+            ": " + hours_by_year(fit.wrong) + "\n";
     text += fit.exact_years == 0
                 ? std::string("exact in none of the ") + std::to_string(all) + (all == 1 ? " year" : " years")
                 : "exact in " + years_text(fit.exact) + " only (" + std::to_string(fit.exact_years) + " of " +

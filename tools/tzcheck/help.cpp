@@ -50,6 +50,12 @@ std::string details(subcommand command) {
              "the value wrong for the fewest hours. Rules that changed over the years are never\n"
              "mixed. With --all, every zone of the zone directory in one table, with the\n"
              "value and the POSIX TZ string for each (--csv or --json for scripts).\n";
+    case subcommand::compare:
+      return "Whether two zones (zone names, zone files, POSIX TZ strings or values, in any\n"
+             "pairing: a device's string and its zone, two releases' files) give the same\n"
+             "local time at every instant from --from to --to (by default this year to 2100),\n"
+             "where they first part, and the hours they differ by year. Status 1 when they\n"
+             "differ: a check a firmware's CI can run against each new zone database.\n";
     case subcommand::convert:
       return "TIME (2027-03-28 02:30, 2027-03-28T02:30:00; with Z or UTC after it universal\n"
              "time; @1800000000 seconds since 1970) as local time of ZONE, shown in universal\n"

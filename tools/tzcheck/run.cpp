@@ -79,6 +79,10 @@ run_result run(const std::vector<std::string>& arguments, const platform& system
       const fit_result result = compute_fit(line, system);
       return rendered(line, result, fit_text, fit_json, fit_status(result));
     }
+    case subcommand::compare: {
+      const compare_result result = compute_compare(line, system);
+      return rendered(line, result, compare_text, compare_json, compare_status(result));
+    }
     case subcommand::convert: {
       const convert_result result = compute_convert(line, system);
       if (!result.input) {

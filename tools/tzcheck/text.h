@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "timelib/rule_fit.h"
 #include "timelib/zone.h"
 #include "tools/tzcheck/zone_reading.h"
 
@@ -26,6 +27,15 @@ std::string years_text(const std::vector<timelib::year_range>& runs);
 std::int64_t year_of(std::int64_t seconds);
 std::int64_t seconds_of(std::chrono::sys_seconds instant);
 std::int64_t seconds_of(std::chrono::local_seconds local);
+
+// Seconds as hours: whole, or to a tenth ("12.5").
+std::string hours_text(std::int64_t seconds);
+
+// "2026 (936 h), 2027 (912 h)": the first ten years, and how many more.
+std::string hours_by_year(const std::vector<timelib::year_wrong>& years);
+
+// The years of such a list as runs.
+std::vector<timelib::year_range> runs_of(const std::vector<timelib::year_wrong>& years);
 
 // "2026-03-29 03:00:00 CEST +02:00"
 std::string local_text(const timelib::local_time_info& local);
