@@ -563,6 +563,62 @@ TEST(Binary, CompareSaysWhetherTwoZonesAgreeAndWhereTheyFirstPart) {
   EXPECT_EQ(run_tzcheck({"compare", "Europe/Berlin"}).exit_status, 2);
 }
 
+// from --all held to a table it wrote before: the same table changes
+// nothing (status 0); an earlier table whose string for a zone was another
+// names the zone, both strings and where the earlier one goes wrong, and
+// zones added or gone; a file that is no such table is a usage error.
+TEST(Binary, FromAllHeldToAnEarlierTableNamesTheZonesWhoseStringsChanged) {
+  const scratch_directory directory;
+  const program_result now = run_tzcheck({"from", "--all", "--json", "--from", "2026", "--to", "2030"});
+  ASSERT_EQ(now.exit_status, 0);
+  const std::string same = directory.write("same.json", now.output);
+  const program_result unchanged = run_tzcheck({"from", "--all", "--from", "2026", "--to", "2030", "--against", same});
+  EXPECT_EQ(unchanged.exit_status, 0) << unchanged.errors;
+  EXPECT_NE(unchanged.output.find(": no zone's POSIX string changed\n"), std::string::npos);
+
+  // Nuuk's string of 1996 to 2022 (for its first name in the table, the
+  // older America/Godthab), a zone the earlier release had and this one
+  // hasn't; Berlin gone from the earlier one.
+  std::string earlier = now.output;
+  const std::string nuuk = "\"posix\": \"<-02>2<-01>,M3.5.0/-1,M10.5.0/0\"";
+  ASSERT_NE(earlier.find(nuuk), std::string::npos);
+  earlier.replace(earlier.find(nuuk), nuuk.size(), "\"posix\": \"<-03>3<-02>,M3.5.0/-2,M10.5.0/-1\"");
+  const std::string berlin = "\"name\": \"Europe/Berlin\"";
+  ASSERT_NE(earlier.find(berlin), std::string::npos);
+  earlier.replace(earlier.find(berlin), berlin.size(), "\"name\": \"Europe/Gone\"");
+  const std::string path = directory.write("earlier.json", earlier);
+  const program_result text = run_tzcheck({"from", "--all", "--from", "2026", "--to", "2030", "--against", path});
+  EXPECT_EQ(text.exit_status, 1);
+  for (const char* line :
+       {"3 zones' POSIX strings changed\n",
+        "  America/Godthab  '<-03>3<-02>,M3.5.0/-2,M10.5.0/-1' -> '<-02>2<-01>,M3.5.0/-1,M10.5.0/0'  "
+        "the earlier string is wrong from 2026-01-01 02:00:00 UTC\n",
+        "  Europe/Berlin  (none) -> 'CET-1CEST,M3.5.0,M10.5.0/3'\n",
+        "  Europe/Gone  'CET-1CEST,M3.5.0,M10.5.0/3' -> (none)\n"}) {
+    EXPECT_NE(text.output.find(line), std::string::npos) << line << text.output;
+  }
+  const program_result json =
+      run_tzcheck({"from", "--all", "--json", "--from", "2026", "--to", "2030", "--against", path});
+  EXPECT_EQ(json.exit_status, 1);
+  const std::string against = json.output.substr(json.output.find("\"against\""));
+  for (const char* part :
+       {"\"earlier_posix\": \"<-03>3<-02>,M3.5.0/-2,M10.5.0/-1\",", "\"posix\": \"<-02>2<-01>,M3.5.0/-1,M10.5.0/0\",",
+        "\"wrong_from\": {", "\"at\": 1767232800,", "\"name\": \"Europe/Gone\""}) {
+    EXPECT_NE(against.find(part), std::string::npos) << part << against;
+  }
+
+  const std::string not_a_table = directory.write("other.json", "{\"zones\": 3}");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"from", "--all", "--against", not_a_table},
+        std::vector<std::string>{"from", "--all", "--against", directory.path("none.json")},
+        std::vector<std::string>{"from", "--all", "--csv", "--against", same},
+        std::vector<std::string>{"from", "Europe/Berlin", "--against", same}}) {
+    const program_result refused = run_tzcheck(arguments);
+    EXPECT_EQ(refused.exit_status, 2) << arguments.back();
+    EXPECT_EQ(refused.output, "");
+  }
+}
+
 // Whatever stands where a zone file is looked for, the refusal says why,
 // in a word a user can act on and a code, without waiting on it.
 TEST(Binary, EachRefusalOfAZoneFileSaysWhy) {

@@ -25,15 +25,23 @@ enum option_code : int {
   option_from,
   option_to,
   option_year,
+  option_against,
 };
 
 constexpr option long_options[] = {
-    {"json", no_argument, nullptr, option_json},         {"csv", no_argument, nullptr, option_csv},
-    {"all", no_argument, nullptr, option_all},           {"posix", no_argument, nullptr, option_posix},
-    {"earliest", no_argument, nullptr, option_earliest}, {"latest", no_argument, nullptr, option_latest},
-    {"help", no_argument, nullptr, option_help},         {"version", no_argument, nullptr, option_version},
-    {"from", required_argument, nullptr, option_from},   {"to", required_argument, nullptr, option_to},
-    {"year", required_argument, nullptr, option_year},   {nullptr, 0, nullptr, 0},
+    {"json", no_argument, nullptr, option_json},
+    {"csv", no_argument, nullptr, option_csv},
+    {"all", no_argument, nullptr, option_all},
+    {"posix", no_argument, nullptr, option_posix},
+    {"earliest", no_argument, nullptr, option_earliest},
+    {"latest", no_argument, nullptr, option_latest},
+    {"help", no_argument, nullptr, option_help},
+    {"version", no_argument, nullptr, option_version},
+    {"from", required_argument, nullptr, option_from},
+    {"to", required_argument, nullptr, option_to},
+    {"year", required_argument, nullptr, option_year},
+    {"against", required_argument, nullptr, option_against},
+    {nullptr, 0, nullptr, 0},
 };
 
 constexpr std::array<subcommand_entry, 9> subcommand_table = {{
@@ -46,7 +54,8 @@ constexpr std::array<subcommand_entry, 9> subcommand_table = {{
      "the year's months, daylight time and the change days marked"},
     {"posix", subcommand::posix, "[--from YEAR] [--to YEAR] [--json] [--posix] [ZONE]",
      "the POSIX TZ string for the zone, and the years it is exact"},
-    {"from", subcommand::from, "[--from YEAR] [--to YEAR] [--json] [--posix] ZONE | --all [--csv | --json]",
+    {"from", subcommand::from,
+     "[--from YEAR] [--to YEAR] [--json] [--posix] ZONE | --all [--csv | --json] [--against FILE.json]",
      "this library's value for the zone, or for --all zones"},
     {"compare", subcommand::compare, "[--from YEAR] [--to YEAR] [--json] [--posix] ZONE ZONE",
      "whether two zones give the same local time, and where they first part"},
@@ -132,6 +141,8 @@ std::string misuse_of(const command_line& line) {
   if (line.all && line.command != subcommand::from) return "--all applies to from only";
   if (line.csv && !line.all) return "--csv applies to from --all only";
   if (line.csv && line.json) return "--csv and --json can't be given together";
+  if (line.against && !line.all) return "--against applies to from --all only";
+  if (line.against && line.csv) return "--against and --csv can't be given together: the changes come as text or JSON";
   if (line.choice && line.command != subcommand::convert) return "--earliest and --latest apply to convert only";
   if (line.posix && (!reads_a_zone(line.command) || line.all)) return "--posix applies to a zone operand only";
   switch (line.command) {
@@ -238,6 +249,9 @@ parsed_arguments parse_arguments(const std::vector<std::string>& arguments) {
         break;
       case option_version:
         line.version = true;
+        break;
+      case option_against:
+        line.against = optarg;
         break;
       case option_from:
       case option_to:

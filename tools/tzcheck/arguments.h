@@ -39,6 +39,7 @@ struct command_line {
   std::optional<std::int64_t> from_year;  // [1, 9999]
   std::optional<std::int64_t> to_year;    // [1, 9999]
   std::optional<std::int64_t> year;       // [1, 9999]
+  std::optional<std::string> against;     // from --all: an earlier table's JSON file
   std::vector<std::string> operands;      // after the subcommand's name
 };
 

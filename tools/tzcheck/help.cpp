@@ -49,7 +49,9 @@ std::string details(subcommand command) {
              "--to (by default this year to 2037): the zone's own rule where it holds, else\n"
              "the value wrong for the fewest hours. Rules that changed over the years are never\n"
              "mixed. With --all, every zone of the zone directory in one table, with the\n"
-             "value and the POSIX TZ string for each (--csv or --json for scripts).\n";
+             "value and the POSIX TZ string for each (--csv or --json for scripts); with\n"
+             "--against FILE.json, held to a table it wrote before: the zones whose POSIX string\n"
+             "changed, and from when the earlier one is wrong.\n";
     case subcommand::compare:
       return "Whether two zones (zone names, zone files, POSIX TZ strings or values, in any\n"
              "pairing: a device's string and its zone, two releases' files) give the same\n"

@@ -68,11 +68,20 @@ run_result run(const std::vector<std::string>& arguments, const platform& system
     case subcommand::posix:
     case subcommand::from: {
       if (line.all) {
+        std::optional<earlier_table> earlier;
+        if (line.against) {
+          earlier = read_earlier_table(*line.against, system);
+          if (!earlier->error.empty()) {
+            return usage_error("--against " + ('"' + timelib::shown_bytes(*line.against) + '"') + ": " +
+                               earlier->error);
+          }
+        }
         all_zones_result result;
         {
           progress shown(system, "from --all");
           result = compute_all_zones(line, system, shown);
         }
+        if (earlier) hold_against(result, std::move(*earlier), system);
         if (line.csv) return {all_zones_status(result), all_zones_csv(result), ""};
         return rendered(line, result, all_zones_text, all_zones_json, all_zones_status(result));
       }

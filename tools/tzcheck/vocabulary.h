@@ -112,7 +112,11 @@
   X(zone_local, "zone_local", "compare: the local time of the first ZONE there")                                       \
   X(other_local, "other_local", "compare: the local time of the second ZONE there")                                    \
   X(differing_seconds, "differing_seconds", "compare: the seconds their local times differ in the years")              \
-  X(differing_years, "differing_years", "compare: the years they differ in: year and seconds")
+  X(differing_years, "differing_years", "compare: the years they differ in: year and seconds")                         \
+  X(against, "against", "from --all --against: the earlier table: path, version, changed_zones; else null")            \
+  X(changed_zones, "changed_zones", "the zones whose POSIX string changed: name, earlier_posix, posix, wrong_from")    \
+  X(earlier_posix, "earlier_posix", "the earlier table's POSIX string, or null where it had none or no such zone")     \
+  X(wrong_from, "wrong_from", "where the earlier string first parts from the zone now, in the years: at, utc; or null")
 
 // A rule's way of naming a day: the JSON "form".
 #define TZCHECK_RULE_FORMS(X)                                                                                       \
