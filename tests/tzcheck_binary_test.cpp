@@ -526,6 +526,28 @@ TEST(Binary, AShortNameThatIsAlsoAnotherZoneIsAProblemWhereverItIsRead) {
   EXPECT_NE(explain.output.find("As TZ"), std::string::npos) << explain.output;
 }
 
+// A usage error under --json: the JSON error with its code on standard
+// output for the script, the message on standard error for the person. A
+// "--json" after "--" is an operand, and asks for nothing.
+TEST(Binary, AUsageErrorUnderJsonIsAJsonErrorWithItsCode) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"explain", "--json", "--bogus"}, std::vector<std::string>{"--json", "frm", "x"},
+        std::vector<std::string>{"compare", "--json", "Europe/Berlin"},
+        std::vector<std::string>{"from", "--all", "--json", "--against", "/nonexistent/table.json"}}) {
+    SCOPED_TRACE(arguments.back());
+    const program_result run = run_tzcheck(arguments);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_TRUE(run.output.starts_with("{\n  \"error\": {\n    \"code\": \"usage-error\",\n    \"message\": \""))
+        << run.output;
+    EXPECT_TRUE(run.errors.starts_with("tzcheck: ")) << run.errors;
+    const std::string message = run.errors.substr(9, run.errors.find('\n') - 9);
+    EXPECT_NE(run.output.find(message.substr(0, message.find('"'))), std::string::npos) << run.output;
+  }
+  const program_result operand = run_tzcheck({"explain", "--", "--json", "x"});
+  EXPECT_EQ(operand.exit_status, 2);
+  EXPECT_EQ(operand.output, "");
+}
+
 // compare holds any two zones against each other: the same local time
 // exits 0; a difference exits 1 with the first parting and the hours by
 // year (America/Nuuk's long-time answer is an hour off from 2026 on, and

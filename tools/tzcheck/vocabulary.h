@@ -116,6 +116,7 @@
   X(against, "against", "from --all --against: the earlier table: path, version, changed_zones; else null")            \
   X(changed_zones, "changed_zones", "the zones whose POSIX string changed: name, earlier_posix, posix, wrong_from")    \
   X(earlier_posix, "earlier_posix", "the earlier table's POSIX string, or null where it had none or no such zone")     \
+  X(error, "error", "a usage error under --json: code (usage-error) and message")                                      \
   X(wrong_from, "wrong_from", "where the earlier string first parts from the zone now, in the years: at, utc; or null")
 
 // A rule's way of naming a day: the JSON "form".
