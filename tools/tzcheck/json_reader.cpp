@@ -4,6 +4,8 @@
 
 #include "tools/tzcheck/json_reader.h"
 
+#include <utility>
+
 namespace tzcheck {
 
 namespace {
@@ -103,7 +105,7 @@ class reader {
       skip_space();
       json_value member;
       if (!read_value(member, depth + 1)) return false;
-      value.members.emplace_back(std::move(name), std::move(member));
+      value.members.push_back({std::move(name), std::move(member)});
       skip_space();
       if (take('}')) return true;
       if (!take(',')) return fail("\",\" or \"}\" was expected");
@@ -251,8 +253,8 @@ class reader {
 
 const json_value* json_value::member(std::string_view name) const {
   if (type != kind::object) return nullptr;
-  for (const auto& [key, value] : members) {
-    if (key == name) return &value;
+  for (const json_member& entry : members) {
+    if (entry.name == name) return &entry.value;
   }
   return nullptr;
 }

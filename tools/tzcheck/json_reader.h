@@ -11,10 +11,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace tzcheck {
+
+struct json_member;
 
 struct json_value {
   enum class kind : std::uint8_t { null, boolean, number, string, array, object };
@@ -22,11 +23,16 @@ struct json_value {
   bool truth = false;
   std::int64_t number = 0;
   std::string text;
-  std::vector<json_value> items;                            // an array's
-  std::vector<std::pair<std::string, json_value>> members;  // an object's, in order
+  std::vector<json_value> items;     // an array's
+  std::vector<json_member> members;  // an object's, in order
 
   // The member named `name` of an object; none for another kind or name.
   const json_value* member(std::string_view name) const;
+};
+
+struct json_member {
+  std::string name;
+  json_value value;
 };
 
 struct json_reading {
