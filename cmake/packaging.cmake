@@ -36,15 +36,17 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION [[
 report and check how the timelib time library reads TZ
 Two console programs built on timelib, a small C++20 time library with its
-own TZ grammar and daylight-saving rules, which never uses the host's zone
-database or the host's reading of TZ:
+own TZ grammar and daylight-saving rules, which never uses the host's
+reading of TZ. It reads zone files with a reader of its own: varnel only the
+machine's /etc/localtime, for the local time its clock keeps; tzcheck any
+zone of the zone directory it is given:
 
  * varnel prints one fixed report of how the library reads the TZ
    environment variable and the system clock;
  * tzcheck explains a TZ value part by part, lists its changes of time,
    draws a year as a calendar, gives the equivalent POSIX TZ string,
-   derives a value from a zone file and checks a value against the
-   machine's own zone.
+   derives a value from a zone file, compares two zones and checks a
+   value against the machine's own zone.
 
 Both have manual pages; tzcheck has a bash completion of its subcommands
 and answers in JSON for scripts.]])
@@ -55,7 +57,9 @@ set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION [[
 small C++20 time library with its own TZ grammar - development files
 timelib reads the TZ environment variable with its own grammar and
 daylight-saving rules and converts between instants and calendar time,
-without the host's zone database or the host's reading of TZ.
+without the host's reading of TZ. It reads POSIX TZ strings, and zone
+files (the machine's /etc/localtime for its clock, any zone by name or
+path on request) with readers of its own.
 
 This package holds the static library and its headers, a CMake package
 (find_package(timelib) gives the target timelib::timelib) and a

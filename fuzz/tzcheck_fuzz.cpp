@@ -6,6 +6,7 @@
 // byte first) and that many bytes of zone file, then a one-byte length and
 // that many bytes of the /etc/localtime link's target; then the bytes up to
 // the next zero byte; then up to eight arguments separated by zero bytes.
+// Those first bytes are also every file tzcheck reads (from --all --against).
 //
 // Those first bytes go through the JSON writer: the literal it makes must
 // be a JSON string that a strict reader of its own (fuzz/json_reader.h)
@@ -19,7 +20,8 @@
 // reads them (too large past its limit, universal time when nothing of them
 // is sound), named by the link's target. Whatever they are, the status is
 // 0, 1 or 2; a usage error (2) writes "tzcheck: ..." and the hint to
-// standard error and nothing else; otherwise standard error stays empty,
+// standard error, and under --json a JSON error with its code to standard
+// output; otherwise standard error stays empty,
 // with --json the output is one JSON text, and any text meant for a pipe is
 // printable ASCII and line feeds (CSV ends its lines with carriage returns
 // too): so every byte of a name, a link target, a value or a designation
@@ -86,7 +88,7 @@ struct fuzz_system {
   std::int64_t clock = 0;
 };
 
-tzcheck::platform fuzz_platform(bool terminal, const std::optional<std::string>& tz,
+tzcheck::platform fuzz_platform(bool terminal, const std::optional<std::string>& tz, const std::string& file,
                                 const std::optional<machine_input>& machine, fuzz_system& state) {
   tzcheck::platform system;
   system.now = [] { return fixed_now; };
@@ -129,6 +131,14 @@ tzcheck::platform fuzz_platform(bool terminal, const std::optional<std::string>&
     return listing;
   };
   system.zone_directory = [] { return std::string("/fuzz"); };
+  // Every file (from --all --against) holds the first bytes.
+  system.read_file = [file](const std::string&, std::size_t limit, std::string& error) -> std::optional<std::string> {
+    if (file.size() > limit) {
+      error = "too large";
+      return std::nullopt;
+    }
+    return file;
+  };
   return system;
 }
 
@@ -145,7 +155,8 @@ void check_json_bytes(const std::string& bytes) {
 std::optional<tzcheck::years> range_of(const tzcheck::command_line& line) {
   switch (line.command) {
     case tzcheck::subcommand::posix:
-      return tzcheck::years_of(line, {1970, 2037});
+    case tzcheck::subcommand::compare:
+      return tzcheck::years_of(line, {2036, 2100});
     case tzcheck::subcommand::transitions:
       return tzcheck::years_of(line, {2036, 2037});
     case tzcheck::subcommand::from:
@@ -170,18 +181,27 @@ void check_progress(const std::string& progress) {
 }
 
 void check_run(const std::vector<std::string>& arguments, bool terminal, const std::optional<std::string>& tz,
-               const std::optional<machine_input>& machine) {
+               const std::string& file, const std::optional<machine_input>& machine) {
   const tzcheck::parsed_arguments parsed = tzcheck::parse_arguments(arguments);
   if (parsed.line) {
     const std::optional<tzcheck::years> range = range_of(*parsed.line);
     if (range && range->last - range->first >= longest_range_run) return;
   }
   fuzz_system state;
-  const tzcheck::run_result result = tzcheck::run(arguments, fuzz_platform(terminal, tz, machine, state));
+  const tzcheck::run_result result = tzcheck::run(arguments, fuzz_platform(terminal, tz, file, machine, state));
   require(result.status >= 0 && result.status <= 2, "the status is 0, 1 or 2");
   check_progress(state.progress);
   if (result.status == 2) {
-    require(result.output.empty(), "a usage error writes nothing to standard output");
+    // Under --json (given before any "--"), a JSON error on standard output.
+    bool json = false;
+    for (std::size_t i = 1; i < arguments.size() && arguments[i] != "--" && !json; ++i) json = arguments[i] == "--json";
+    if (json) {
+      varnel_fuzz::json_reader reader(result.output);
+      require(reader.whole_text() && result.output.find("\"code\": \"usage-error\"") != std::string::npos,
+              "a usage error under --json writes a JSON error with its code");
+    } else {
+      require(result.output.empty(), "a usage error writes nothing to standard output");
+    }
     require(result.errors.starts_with("tzcheck: ") &&
                 result.errors.ends_with("\nTry 'tzcheck --help' for more information.\n"),
             "a usage error is reported as \"tzcheck: message\" with the hint");
@@ -229,6 +249,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at = next;
   }
   const std::optional<std::string> tz = (flags & 2) != 0 ? std::optional<std::string>(first) : std::nullopt;
-  check_run(arguments, (flags & 1) != 0, tz, machine);
+  check_run(arguments, (flags & 1) != 0, tz, first, machine);
   return 0;
 }

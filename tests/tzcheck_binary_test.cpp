@@ -373,7 +373,7 @@ TEST(Binary, EverySubcommandTakesZoneNamesPathsAndPosixStringsAndSaysWhichReadin
       {"/usr/share/zoneinfo/Asia/Kolkata", "zone-file", 0},
       {"CET-1CEST,M3.5.0,M10.5.0/3", "posix", 0},
       {"<+0330>-3:30", "posix", 0},
-      {"EST5EDT", "tz", 0},
+      {"EST5EDT", "tz", 1},  // the zone file EST5EDT gives another local time
       {"No/Such_Zone", "zone-name", 1},
       {"Europe", "zone-name", 1},
   };
@@ -437,11 +437,11 @@ TEST(Binary, FromRecommendsOnlyValuesItReadsWholeAndNamesTheYearsTheyHold) {
       {{"Europe/Berlin"}, "CET-1CES,3,-1,0,7200,10,-1,0,10800,3600", 0, "\"CEST\" is cut to \"CES\""},
       {{"America/Sao_Paulo"}, "STD3", 0, "\"-03\" can't be written in this grammar"},
       {{"Asia/Tehran"}, "STD-3:-30", 0, "\"STD\" stands in for it"},
-      // Three eras: the rule of the longest holds, named with its years.
+      // Three eras: the rule least wrong over them all, named with its years.
       {{"--from", "1970", "--to", "2037", "America/New_York"},
-       "EST5EDT,3,2,0,7200,11,1,0,7200,3600",
+       "EST5EDT,4,1,0,7200,10,-1,0,7200,3600",
        1,
-       "exact in 2007 to 2037 only (31 of 68 years)"},
+       "exact in 1987 to 2006 only (20 of 68 years)"},
       {{"<+0330>-3:30"}, "STD-3:-30", 0, "exact: the same local time at every instant"},
   };
   for (const row& r : rows) {
@@ -456,6 +456,188 @@ TEST(Binary, FromRecommendsOnlyValuesItReadsWholeAndNamesTheYearsTheyHold) {
     const program_result back = run_tzcheck({"explain", "--json", r.tz});
     EXPECT_EQ(back.exit_status, 0) << back.output;
     EXPECT_NE(back.output.find("\"source\": \"tz\""), std::string::npos);
+  }
+}
+
+// `posix` answers for now: from this year on, the zone's footer where it
+// holds (America/Nuuk, whose rule of 1996 to 2022 was long the answer),
+// else the string least wrong, with its hours.
+TEST(Binary, PosixGivesTheStringForNowAndHowWrongItIs) {
+  struct row {
+    std::vector<std::string> arguments;
+    const char* string;
+    int status;
+    const char* says;
+  };
+  const row rows[] = {
+      {{"America/Nuuk"}, "'<-02>2<-01>,M3.5.0/-1,M10.5.0/0'", 0, "exact: the same local time at every instant from "},
+      {{"Europe/Berlin"}, "'CET-1CEST,M3.5.0,M10.5.0/3'", 0, " to 2100, held against"},
+      {{"--from", "2026", "--to", "2036", "Africa/Casablanca"},
+       "'<+01>-1'",
+       1,
+       "wrong for 10920 hours from 2026 to 2036, in 2026 to 2036: 2026 (840 h), "},
+      {{"--from", "1970", "--to", "2100", "--", "ABC+3DEF,4,2,3,0,9,-2,5,0,7200"},
+       "'ABC3DEF1,M4.2.0/72,M9.4.5'",
+       0,
+       "exact: the same local time at every instant from 1970 to 2100"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.string);
+    std::vector<std::string> arguments{"posix"};
+    arguments.insert(arguments.end(), r.arguments.begin(), r.arguments.end());
+    const program_result text = run_tzcheck(arguments);
+    EXPECT_EQ(text.exit_status, r.status);
+    EXPECT_NE(text.output.find(std::string("POSIX TZ string: ") + r.string + "\n"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find(r.says), std::string::npos) << text.output;
+  }
+}
+
+// A short name that reads whole as this grammar but names a zone file of
+// another local time is a problem wherever it is read, operand or TZ, with
+// its code and status 1; one whose zone file agrees is none. A mistyped
+// zone name gets the names it likely meant; convert, which isn't about TZ,
+// says which reading it took without the line on how TZ reads a zone name.
+TEST(Binary, AShortNameThatIsAlsoAnotherZoneIsAProblemWhereverItIsRead) {
+  struct row {
+    std::vector<std::string> arguments;
+    std::optional<std::string> tz;
+    int status;
+    const char* says;
+  };
+  const row rows[] = {
+      {{"explain", "CET"}, {}, 1, "[value-names-other-zone]"},
+      {{"explain", "EET"}, {}, 1, "[value-names-other-zone]"},
+      {{"explain", "EST5EDT"}, {}, 1, "[value-names-other-zone]"},
+      {{"explain"}, "CET", 1, "set TZ to what tzcheck from \"CET\" gives [value-names-other-zone]"},
+      {{"convert", "2026-06-01 12:00", "UTC", "CET"}, {}, 1, "\"CET\" read as a value of this library's TZ grammar\n"},
+      {{"explain", "UTC"}, {}, 0, "\"UTC\" read as a value of this library's TZ grammar\n"},
+      {{"explain", ":CET"}, {}, 0, "\"CET\", UTC+01:00"},
+      {{"explain", "Europe/Berln"}, {}, 1, "; did you mean \"Europe/Berlin\"? [zone-not-found]"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.arguments.back());
+    const program_result text = run_tzcheck(r.arguments, r.tz);
+    EXPECT_EQ(text.exit_status, r.status) << text.output;
+    EXPECT_NE(text.output.find(r.says), std::string::npos) << text.output;
+  }
+  const program_result convert = run_tzcheck({"convert", "2026-06-01 12:00", "Europe/Berlin", "America/New_York"});
+  EXPECT_EQ(convert.output.find("As TZ"), std::string::npos) << convert.output;
+  const program_result explain = run_tzcheck({"explain", "Europe/Berlin"});
+  EXPECT_NE(explain.output.find("As TZ"), std::string::npos) << explain.output;
+}
+
+// A usage error under --json: the JSON error with its code on standard
+// output for the script, the message on standard error for the person. A
+// "--json" after "--" is an operand, and asks for nothing.
+TEST(Binary, AUsageErrorUnderJsonIsAJsonErrorWithItsCode) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"explain", "--json", "--bogus"}, std::vector<std::string>{"--json", "frm", "x"},
+        std::vector<std::string>{"compare", "--json", "Europe/Berlin"},
+        std::vector<std::string>{"from", "--all", "--json", "--against", "/nonexistent/table.json"}}) {
+    SCOPED_TRACE(arguments.back());
+    const program_result run = run_tzcheck(arguments);
+    EXPECT_EQ(run.exit_status, 2);
+    EXPECT_TRUE(run.output.starts_with("{\n  \"error\": {\n    \"code\": \"usage-error\",\n    \"message\": \""))
+        << run.output;
+    EXPECT_TRUE(run.errors.starts_with("tzcheck: ")) << run.errors;
+    const std::string message = run.errors.substr(9, run.errors.find('\n') - 9);
+    EXPECT_NE(run.output.find(message.substr(0, message.find('"'))), std::string::npos) << run.output;
+  }
+  const program_result operand = run_tzcheck({"explain", "--", "--json", "x"});
+  EXPECT_EQ(operand.exit_status, 2);
+  EXPECT_EQ(operand.output, "");
+}
+
+// compare holds any two zones against each other: the same local time
+// exits 0; a difference exits 1 with the first parting and the hours by
+// year (America/Nuuk's long-time answer is an hour off from 2026 on, and
+// Casablanca's footer a month or so a year in Ramadan, as rule_fit_test
+// counts with the C library).
+TEST(Binary, CompareSaysWhetherTwoZonesAgreeAndWhereTheyFirstPart) {
+  struct row {
+    std::vector<std::string> arguments;
+    int status;
+    const char* says;
+  };
+  const row rows[] = {
+      {{"Europe/Berlin", "CET-1CEST,M3.5.0,M10.5.0/3"}, 0, "The same local time at every instant from "},
+      {{"--from", "2026", "--to", "2030", "America/Nuuk", "<-03>3<-02>,M3.5.0/-2,M10.5.0/-1"},
+       1,
+       "They part first at 2026-01-01 02:00:00 UTC: 2026-01-01 00:00:00 -02 -02:00 against 2025-12-31 23:00:00 -03 "
+       "-03:00\nTheir local times differ for 43824 hours from 2026 to 2030, in 2026 to 2030: 2026 (8760 h)"},
+      {{"--from", "2026", "--to", "2036", "Africa/Casablanca", "<+01>-1"}, 1, "differ for 10920 hours from 2026"},
+      {{"/usr/share/zoneinfo/Europe/Berlin", ":Europe/Berlin"}, 0, "The same local time"},
+      {{"Europe/Berlin", "No/Such_Zone"}, 1, "There is nothing to compare: the second ZONE gives no zone."},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.arguments.back());
+    std::vector<std::string> arguments{"compare"};
+    arguments.insert(arguments.end(), r.arguments.begin(), r.arguments.end());
+    const program_result text = run_tzcheck(arguments);
+    EXPECT_EQ(text.exit_status, r.status) << text.output;
+    EXPECT_NE(text.output.find(r.says), std::string::npos) << text.output;
+  }
+  const program_result json =
+      run_tzcheck({"compare", "--json", "--from", "2026", "--to", "2036", "Africa/Casablanca", "<+01>-1"});
+  EXPECT_EQ(json.exit_status, 1);
+  EXPECT_NE(json.output.find("\"differ\": true"), std::string::npos) << json.output;
+  EXPECT_NE(json.output.find("\"differing_seconds\": 39312000"), std::string::npos) << json.output;  // 10,920 h
+  EXPECT_EQ(run_tzcheck({"compare", "Europe/Berlin"}).exit_status, 2);
+}
+
+// from --all held to a table it wrote before: the same table changes
+// nothing (status 0); an earlier table whose string for a zone was another
+// names the zone, both strings and where the earlier one goes wrong, and
+// zones added or gone; a file that is no such table is a usage error.
+TEST(Binary, FromAllHeldToAnEarlierTableNamesTheZonesWhoseStringsChanged) {
+  const scratch_directory directory;
+  const program_result now = run_tzcheck({"from", "--all", "--json", "--from", "2026", "--to", "2030"});
+  ASSERT_EQ(now.exit_status, 0);
+  const std::string same = directory.write("same.json", now.output);
+  const program_result unchanged = run_tzcheck({"from", "--all", "--from", "2026", "--to", "2030", "--against", same});
+  EXPECT_EQ(unchanged.exit_status, 0) << unchanged.errors;
+  EXPECT_NE(unchanged.output.find(": no zone's POSIX string changed\n"), std::string::npos);
+
+  // Nuuk's string of 1996 to 2022 (for its first name in the table, the
+  // older America/Godthab), a zone the earlier release had and this one
+  // hasn't; Berlin gone from the earlier one.
+  std::string earlier = now.output;
+  const std::string nuuk = "\"posix\": \"<-02>2<-01>,M3.5.0/-1,M10.5.0/0\"";
+  ASSERT_NE(earlier.find(nuuk), std::string::npos);
+  earlier.replace(earlier.find(nuuk), nuuk.size(), "\"posix\": \"<-03>3<-02>,M3.5.0/-2,M10.5.0/-1\"");
+  const std::string berlin = "\"name\": \"Europe/Berlin\"";
+  ASSERT_NE(earlier.find(berlin), std::string::npos);
+  earlier.replace(earlier.find(berlin), berlin.size(), "\"name\": \"Europe/Gone\"");
+  const std::string path = directory.write("earlier.json", earlier);
+  const program_result text = run_tzcheck({"from", "--all", "--from", "2026", "--to", "2030", "--against", path});
+  EXPECT_EQ(text.exit_status, 1);
+  for (const char* line :
+       {"3 zones' POSIX strings changed\n",
+        "  America/Godthab  '<-03>3<-02>,M3.5.0/-2,M10.5.0/-1' -> '<-02>2<-01>,M3.5.0/-1,M10.5.0/0'  "
+        "the earlier string is wrong from 2026-01-01 02:00:00 UTC\n",
+        "  Europe/Berlin  (none) -> 'CET-1CEST,M3.5.0,M10.5.0/3'\n",
+        "  Europe/Gone  'CET-1CEST,M3.5.0,M10.5.0/3' -> (none)\n"}) {
+    EXPECT_NE(text.output.find(line), std::string::npos) << line << text.output;
+  }
+  const program_result json =
+      run_tzcheck({"from", "--all", "--json", "--from", "2026", "--to", "2030", "--against", path});
+  EXPECT_EQ(json.exit_status, 1);
+  const std::string against = json.output.substr(json.output.find("\"against\""));
+  for (const char* part :
+       {"\"earlier_posix\": \"<-03>3<-02>,M3.5.0/-2,M10.5.0/-1\",", "\"posix\": \"<-02>2<-01>,M3.5.0/-1,M10.5.0/0\",",
+        "\"wrong_from\": {", "\"at\": 1767232800,", "\"name\": \"Europe/Gone\""}) {
+    EXPECT_NE(against.find(part), std::string::npos) << part << against;
+  }
+
+  const std::string not_a_table = directory.write("other.json", "{\"zones\": 3}");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"from", "--all", "--against", not_a_table},
+        std::vector<std::string>{"from", "--all", "--against", directory.path("none.json")},
+        std::vector<std::string>{"from", "--all", "--csv", "--against", same},
+        std::vector<std::string>{"from", "Europe/Berlin", "--against", same}}) {
+    const program_result refused = run_tzcheck(arguments);
+    EXPECT_EQ(refused.exit_status, 2) << arguments.back();
+    EXPECT_EQ(refused.output, "");
   }
 }
 
@@ -988,12 +1170,16 @@ TEST(Completion, OffersSubcommandsTheirOptionsAndZoneNames) {
     return run_program("/bin/bash", {"-c", script}, {"PATH=/usr/bin:/bin"}, standard_output_kind::pipe).output;
   };
   EXPECT_EQ(complete("tzcheck tr", 1), "transitions\n");
-  EXPECT_EQ(complete("tzcheck co", 1), "convert\n");
+  EXPECT_EQ(complete("tzcheck con", 1), "convert\n");
+  EXPECT_EQ(complete("tzcheck com", 1), "compare\n");
+  EXPECT_EQ(complete("tzcheck compare --", 2), "--json\n--help\n--version\n--posix\n--from\n--to\n");
   EXPECT_EQ(complete("tzcheck calendar --", 2), "--json\n--help\n--version\n--posix\n--year\n");
   EXPECT_EQ(complete("tzcheck convert --", 2), "--json\n--help\n--version\n--posix\n--earliest\n--latest\n--format\n");
-  EXPECT_EQ(complete("tzcheck help ", 2), "check\nexplain\ntransitions\ncalendar\nposix\nfrom\nconvert\njson\ncodes\n");
+  EXPECT_EQ(complete("tzcheck help ", 2),
+            "check\nexplain\ntransitions\ncalendar\nposix\nfrom\ncompare\nconvert\njson\ncodes\n");
   EXPECT_NE(complete("tzcheck from Europe/Ber", 2).find("Europe/Berlin\n"), std::string::npos);
   EXPECT_NE(complete("tzcheck explain Europe/Ber", 2).find("Europe/Berlin\n"), std::string::npos);
+  EXPECT_NE(complete("tzcheck compare Europe/Berlin Europe/Ber", 3).find("Europe/Berlin\n"), std::string::npos);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "tools/tzcheck/calendar_layout.h"
 #include "tools/tzcheck/commands.h"
 #include "tools/tzcheck/help.h"
+#include "tools/tzcheck/json_reader.h"
 #include "tools/tzcheck/json_writer.h"
 #include "tools/tzcheck/platform.h"
 #include "tools/tzcheck/progress.h"
@@ -83,6 +84,54 @@ TEST(JsonBytes, EscapesWhatJsonAndTerminalsNeedAndGivesBytesThatArentUtf8AsNumbe
   }
 }
 
+// What the writer writes, the reader reads back to the same bytes: every
+// escape, every non-UTF-8 byte array, over random bytes and the table's
+// own rows.
+TEST(JsonReader, ReadsBackEveryStringTheWriterWrites) {
+  std::mt19937 random(20261218);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> length(0, 12);
+  std::vector<std::string> texts = {"CET-1CEST,M3.5.0,M10.5.0/3", "<+0330>-3:30", std::string("a\0b", 3),
+                                    "\xf0\x9f\x95\x90",           "\xed\xa0\x80", "\\\"/"};
+  for (int i = 0; i < 2000; ++i) {
+    std::string text;
+    for (int n = length(random); n > 0; --n) text += static_cast<char>(byte(random));
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    const std::string written = "{\"zones\": [" + tzcheck::json_bytes(text) + ", -9223372036854775808]}";
+    const tzcheck::json_reading read = tzcheck::read_json(written);
+    ASSERT_TRUE(read.value) << written << ": " << read.error;
+    const tzcheck::json_value* zones = read.value->member("zones");
+    ASSERT_NE(zones, nullptr);
+    ASSERT_EQ(zones->items.size(), 2u);
+    EXPECT_EQ(tzcheck::bytes_of(zones->items[0]), text) << written;
+    EXPECT_EQ(zones->items[1].number, INT64_MIN);
+  }
+}
+
+// What isn't JSON, or isn't what tzcheck writes, is refused where it stops.
+TEST(JsonReader, RefusesWhatIsNotJsonAtTheByteItStops) {
+  struct row {
+    std::string text;
+    std::size_t offset;
+  };
+  const row rows[] = {
+      {"", 0},        {"{\"a\": 1,}", 8}, {"[1 2]", 3},    {"\"open", 5},
+      {"\"\\x\"", 3}, {"\"\\u12\"", 3},   {"1.5", 1},      {"9223372036854775808", 19},
+      {"tru", 0},     {"{} x", 3},        {"\"\x01\"", 2}, {std::string(65, '[') + std::string(65, ']'), 64},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    const tzcheck::json_reading read = tzcheck::read_json(r.text);
+    EXPECT_FALSE(read.value);
+    EXPECT_EQ(read.error_offset, r.offset) << read.error;
+    EXPECT_FALSE(read.error.empty());
+  }
+  EXPECT_TRUE(tzcheck::read_json(std::string(64, '[') + std::string(64, ']')).value);
+  EXPECT_TRUE(tzcheck::read_json(" {\"a\": [true, false, null, -0, \"\\ud83d\\udd50\"]}\n").value);
+}
+
 TEST(JsonWriter, NestsWithCommasAndIndentsTwoSpacesALevelUnderTheVocabularysNames) {
   using tzcheck::field;
   tzcheck::json_writer json;
@@ -139,7 +188,7 @@ TEST(Arguments, RefusesMisuseWithAMessageThatNamesIt) {
       {{"calendar", "--year", "20x6"}, "--year takes a year from 1 to 9999, not \"20x6\""},
       {{"transitions", "--from", "2030", "--to", "2029"}, "--from 2030 comes after --to 2029"},
       {{"explain", "--year", "2026"}, "--year applies to calendar only"},
-      {{"calendar", "--from", "2026"}, "--from applies to transitions, posix and from only"},
+      {{"calendar", "--from", "2026"}, "--from applies to transitions, posix, from and compare only"},
       {{"from"}, "from needs a ZONE"},
       {{"from", "--all", "Europe/Berlin"}, "from --all takes no ZONE"},
       {{"posix", "--all"}, "--all applies to from only"},
@@ -296,16 +345,22 @@ TEST_P(OperandReading, FollowsTheRuleAndFindsTheOtherReadings) {
 INSTANTIATE_TEST_SUITE_P(
     Operands, OperandReading,
     ::testing::Values(
-        // Whole in this grammar: taken so, with what else the text is.
+        // Whole in this grammar: taken so, with what else the text is; a
+        // zone file of the name with another local time makes it a problem.
         reading_case{"three_readings",
                      "EST5EDT",
                      false,
                      source::tz,
                      true,
                      {{source::zone_name, false}, {source::posix, false}},
-                     nullptr},
-        reading_case{
-            "value_and_another_zone_file", "CET", false, source::tz, true, {{source::zone_name, false}}, nullptr},
+                     "value-names-other-zone"},
+        reading_case{"value_and_another_zone_file",
+                     "CET",
+                     false,
+                     source::tz,
+                     true,
+                     {{source::zone_name, false}},
+                     "value-names-other-zone"},
         // Not UTC: a run may have another zone bound over /etc/localtime,
         // which lands on the file it links to, Etc/UTC.
         reading_case{

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/tzif_builder.h"
@@ -231,6 +232,49 @@ TEST(YearsInAgreement, CountsTheYearsOfTheReferencesLocalTime) {
   // Held the other way round, the years are the candidate's own.
   EXPECT_EQ(timelib::years_in_agreement(candidate, reference, 1998, 2003),
             (std::vector<year_range>{{1998, 2000}, {2002, 2003}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The walk over two zones' differences: a rule that starts daylight time a
+// week early differs from the zone in exactly that week of each year, from
+// the fourth Sunday of March to the last (by std::chrono's calendar), 01:00
+// UTC both; and a visitor that says stop gets no more.
+TEST(WalkDifferences, GivesEachStretchOfDisagreementInOrderAndStopsWhenAsked) {
+  using namespace std::chrono;
+  const timelib::zone zone = timelib::parse_posix_zone("CET-1CEST,M3.5.0,M10.5.0/3").value;
+  const timelib::zone early = timelib::parse_posix_zone("CET-1CEST,M3.4.0,M10.5.0/3").value;
+  const std::optional<timelib::instant_span> span = timelib::local_years_span(zone, 2026, 2035);
+  ASSERT_TRUE(span);
+  std::vector<timelib::zone_difference> found;
+  timelib::walk_differences(zone, early, *span, agreement::local_time, [&](const timelib::zone_difference& d) {
+    found.push_back(d);
+    return true;
+  });
+  // March has five Sundays in some years only; in the others the rules agree.
+  std::vector<std::pair<sys_seconds, sys_seconds>> expected;
+  for (int year = 2026; year <= 2035; ++year) {
+    const sys_days fourth{std::chrono::year{year} / March / Sunday[4]};
+    const sys_days last{std::chrono::year{year} / March / Sunday[std::chrono::last]};
+    if (fourth != last) expected.emplace_back(sys_seconds{fourth} + 1h, sys_seconds{last} + 1h);
+  }
+  ASSERT_FALSE(expected.empty());
+  std::vector<std::pair<sys_seconds, sys_seconds>> stretches;
+  for (const timelib::zone_difference& d : found) {
+    stretches.emplace_back(d.from, d.to);
+    EXPECT_EQ(d.reference.offset, 3600s);
+    EXPECT_EQ(d.candidate.offset, 7200s);
+  }
+  EXPECT_EQ(stretches, expected);
+  std::size_t visits = 0;
+  timelib::walk_differences(zone, early, *span, agreement::local_time, [&](const timelib::zone_difference&) {
+    ++visits;
+    return false;
+  });
+  EXPECT_EQ(visits, 1u);
+  EXPECT_FALSE(timelib::local_years_span(zone, 2030, 2029));
 }
 
 }  // namespace

@@ -13,14 +13,19 @@
 // each run of years whose changes one rule of the grammar names gives that
 // rule, and the zone's own text in the grammar (a zone file's footer, a
 // rule zone written in the other grammar) is a candidate too. Each is held
-// against the zone by years_in_agreement(), transition by transition; the
-// one exact in the most years wins, a tie going to the one that holds
-// later. So a zone whose rules changed over the years gets the rule of its
-// longest era, never one that mixes the start of one era with the end of
-// another.
+// against the zone by walk_differences(), transition by transition. The
+// zone's own text wins whenever it holds in every year asked: it is the
+// rule the zone keeps to from then on. Otherwise the candidate whose local
+// time is wrong for the fewest seconds over the years asked wins, a tie
+// going to the one that stays right longest from the first year (the rule
+// in force now). A rule exact in more years can be the worse answer: one
+// exact only in 2037 is wrong for weeks in every other year, while a fixed
+// offset may be wrong a month a year.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,25 +49,56 @@ struct name_change {
   bool operator==(const name_change&) const = default;
 };
 
+// A year of the reference's local time in which a fit shows another offset
+// or daylight flag, and for how many seconds of it.
+struct year_wrong {
+  std::int64_t year;
+  std::int64_t seconds;  // [1, 31,622,400]: a leap year's seconds
+  bool operator==(const year_wrong&) const = default;
+};
+
 struct rule_fit {
   zone value;        // a zone of rules of the kind asked for
   std::string text;  // how its grammar writes it; its parser reads it back whole, without a problem
   // The years of the reference's local time in which `value` shows the same
   // offset and daylight flag at every instant, as runs; empty when there are none.
   std::vector<year_range> exact;
-  std::int64_t exact_years;        // how many years `exact` holds
+  std::int64_t exact_years = 0;    // how many years `exact` holds
   std::vector<name_change> names;  // in the order standard, daylight
+  // The other years, with how long local time is wrong in each, in order;
+  // and the seconds over all of them.
+  std::vector<year_wrong> wrong = {};
+  std::int64_t wrong_seconds = 0;
+  // What the search covered: the rules the zone's changes follow in these
+  // years (one for each run of years of one rule, and the zone's own text),
+  // and how many of them were held against the zone, the ones followed in
+  // the most years first (at most fit_rules_checked_limit besides the
+  // zone's own text). Rules a candidate test refused count as found only.
+  std::size_t rules_found = 0;
+  std::size_t rules_checked = 0;
 };
 
+// The rules held against the zone at most, besides its own text: a zone
+// file whose every year follows a rule of its own offers thousands.
+inline constexpr std::size_t fit_rules_checked_limit = 16;
+
+// Which candidates may be the answer. A caller that needs a text some other
+// reader takes the same way (a device's C library) passes a test; by
+// default every candidate may be.
+using candidate_test = std::function<bool(const zone& candidate, std::string_view text)>;
+
 // The rule zone of `grammar` (zone_kind::tz or zone_kind::posix) that fits
-// `reference` best from `first_year` to `last_year` of its local time. None
-// when no candidate can be written in the grammar (an offset it can't say,
-// a span of years with no regular changes at all), when the years are out
-// of order or span more than 100 000 years, or for zone_kind::tzif.
-// Offsets a grammar can't hold exactly (this grammar's whole minutes) give
-// no candidate rather than an inexact one.
+// `reference` best from `first_year` to `last_year` of its local time,
+// among the candidates `accept` takes. None when no candidate can be
+// written in the grammar (an offset it can't say, a span of years with no
+// regular changes at all) or passes the test, when the years are out of
+// order or span more than 100 000 years, or for zone_kind::tzif. Offsets a
+// grammar can't hold exactly (this grammar's whole minutes) give no
+// candidate rather than an inexact one. A POSIX candidate names each change
+// by every form the grammar has: Mm.w.d, Jn and n, on its own day or up to
+// six days before or after it with a time from -167 to 167 hours.
 std::optional<rule_fit> fit_rules(const zone& reference, std::int64_t first_year, std::int64_t last_year,
-                                  zone_kind grammar);
+                                  zone_kind grammar, const candidate_test& accept = {});
 
 // The names written for this grammar when a zone's own can't be.
 inline constexpr std::string_view tz_standard_stand_in = "STD";

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// years_in_agreement(): two zones walked together, transition by
-// transition. Between two consecutive transitions of either, both hold
-// still, so one comparison decides the whole stretch.
+// Two zones walked together, transition by transition. Between two
+// consecutive transitions of either, both hold still, so one comparison
+// decides the whole stretch; years_in_agreement() is that walk, summed by
+// year.
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +23,9 @@ using std::chrono::seconds;
 using std::chrono::sys_seconds;
 
 constexpr std::int64_t no_change = std::numeric_limits<std::int64_t>::max();
+
+// Years this far out have no instants to walk.
+constexpr std::int64_t year_limit = std::int64_t{1} << 40;
 
 std::int64_t count(sys_seconds instant) {
   return instant.time_since_epoch().count();
@@ -47,26 +51,48 @@ std::int64_t next_change(const zone& value, std::int64_t after) {
 
 }  // namespace
 
+std::optional<instant_span> local_years_span(const zone& reference, std::int64_t first_year, std::int64_t last_year) {
+  first_year = std::max(first_year, -year_limit);
+  last_year = std::min(last_year, year_limit);
+  if (first_year > last_year) return std::nullopt;
+  return instant_span{reference.to_sys(local_seconds{seconds{year_start(first_year)}}, choose::earliest),
+                      reference.to_sys(local_seconds{seconds{year_start(last_year + 1)}}, choose::earliest)};
+}
+
+void walk_differences(const zone& reference, const zone& candidate, instant_span span, agreement what,
+                      const std::function<bool(const zone_difference&)>& visit) {
+  std::int64_t at = count(span.from);
+  const std::int64_t to = count(span.to);
+  std::int64_t reference_next = next_change(reference, at);
+  std::int64_t candidate_next = next_change(candidate, at);
+  while (at < to) {
+    const std::int64_t end = std::min({reference_next, candidate_next, to});
+    const local_time_info shown = reference.to_local(sys_seconds{seconds{at}});
+    const local_time_info other = candidate.to_local(sys_seconds{seconds{at}});
+    if (!agree(shown, other, what) && !visit({sys_seconds{seconds{at}}, sys_seconds{seconds{end}}, shown, other})) {
+      return;
+    }
+    at = end;
+    if (reference_next == at) reference_next = next_change(reference, at);
+    if (candidate_next == at) candidate_next = next_change(candidate, at);
+  }
+}
+
 std::vector<year_range> years_in_agreement(const zone& reference, const zone& candidate, std::int64_t first_year,
                                            std::int64_t last_year, agreement what) {
   std::vector<year_range> agreeing;
-  // Years this far out have no instants to walk.
-  constexpr std::int64_t year_limit = std::int64_t{1} << 40;
+  const std::optional<instant_span> span = local_years_span(reference, first_year, last_year);
+  if (!span) return agreeing;
   first_year = std::max(first_year, -year_limit);
   last_year = std::min(last_year, year_limit);
-  if (first_year > last_year) return agreeing;
-
-  // The instants where the reference's local time enters the first year
-  // and leaves the last.
-  const std::int64_t from = count(reference.to_sys(local_seconds{seconds{year_start(first_year)}}, choose::earliest));
-  const std::int64_t to = count(reference.to_sys(local_seconds{seconds{year_start(last_year + 1)}}, choose::earliest));
 
   // The runs of years with a disagreement, as they are found in order.
   std::vector<year_range> differing;
-  const auto mark = [&](std::int64_t first, std::int64_t last) {
-    first = std::max(first, first_year);
-    last = std::min(last, last_year);
-    if (first > last) return;
+  walk_differences(reference, candidate, *span, what, [&](const zone_difference& difference) {
+    const std::int64_t offset = difference.reference.offset.count();
+    const std::int64_t first = std::max(year_of(count(difference.from) + offset), first_year);
+    const std::int64_t last = std::min(year_of(count(difference.to) - 1 + offset), last_year);
+    if (first > last) return true;
     // Local time runs backwards only by a day or so, so a run found late
     // overlaps or touches the run before it, if any.
     if (!differing.empty() && first <= differing.back().last + 1) {
@@ -75,22 +101,8 @@ std::vector<year_range> years_in_agreement(const zone& reference, const zone& ca
     } else {
       differing.push_back({first, last});
     }
-  };
-
-  std::int64_t at = from;
-  std::int64_t reference_next = next_change(reference, at);
-  std::int64_t candidate_next = next_change(candidate, at);
-  while (at < to) {
-    const std::int64_t end = std::min({reference_next, candidate_next, to});
-    const local_time_info shown = reference.to_local(sys_seconds{seconds{at}});
-    if (!agree(shown, candidate.to_local(sys_seconds{seconds{at}}), what)) {
-      const std::int64_t offset = shown.offset.count();
-      mark(year_of(at + offset), year_of(end - 1 + offset));
-    }
-    at = end;
-    if (reference_next == at) reference_next = next_change(reference, at);
-    if (candidate_next == at) candidate_next = next_change(candidate, at);
-  }
+    return true;
+  });
 
   // The years between the runs of disagreement.
   std::int64_t year = first_year;

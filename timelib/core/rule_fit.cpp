@@ -8,9 +8,11 @@
 // time (on the clock in force before it, as both grammars count); a run of
 // consecutive years of one shape keeps the sides that name all of them.
 // Each run's likeliest rule is a candidate, and so is the zone's own text
-// in the grammar. How many years a candidate can be exact in is known
-// before it is checked (the years whose changes it names), so candidates
-// are checked in that order and the search stops once none left can win.
+// in the grammar. Each is walked against the zone and the seconds its local
+// time is wrong are counted; the fewest win. The years whose changes a
+// candidate names are known before it is walked, so candidates are walked
+// in the order of the most years named, and a walk stops once it is more
+// wrong than the best so far.
 
 #include <algorithm>
 #include <chrono>
@@ -189,17 +191,20 @@ void add_tz_sides(change_time change, std::int32_t time, int rank, std::vector<s
   sides.push_back({{date.month, 0, date.day, time}, {}, rank + 60});
 }
 
-// POSIX: Mm.w.d (w 5 the last), Jn and n; and each of them for the day
-// before at 24 hours more, or the day after at 24 hours less, as footers
-// write "the Thursday before the last Sunday at 26:00".
+// POSIX: Mm.w.d (w 5 the last), Jn and n; and each of them for a day up to
+// six days before or after the change with its time moved by the days
+// between, within the -167 to 167 hours a time may have: footers write
+// "the Thursday before the last Sunday" as M3.4.4/26, and "the Wednesday
+// after the second Sunday" is M4.2.0/72 in every year. Dates in another
+// year are left out: the rule is read within its own year.
 void add_posix_sides(change_time change, std::vector<side>& sides) {
   const std::int64_t year = civil::split_days(change.day).year;
-  for (const std::int32_t moved : {0, -1, 1}) {
+  for (std::int32_t moved = -7; moved <= 7; ++moved) {
     const std::int64_t time = std::int64_t{change.second} - std::int64_t{moved} * day_seconds;
     if (time < -posix_time_limit || time > posix_time_limit) continue;
     const civil::civil_day date = civil::split_days(change.day + moved);
     if (date.year != year) continue;
-    const int rank = moved == 0 ? 0 : 100;
+    const int rank = 100 * (moved < 0 ? -moved : moved);  // the change's own day first
     const auto at = static_cast<std::int32_t>(time);
     const std::int32_t length = civil::days_in_month(date.year, date.month);
     const std::int32_t week = (date.day - 1) / 7 + 1;  // [1, 5]
@@ -224,8 +229,8 @@ struct year_sides {
 year_sides sides_of(const year_shape& shape, zone_kind grammar) {
   year_sides sides;
   if (shape.form != year_shape::kind::daylight) return sides;
-  sides.start.reserve(12);  // at most 12 sides of either grammar
-  sides.end.reserve(12);
+  sides.start.reserve(60);  // at most 15 days of 4 sides each
+  sides.end.reserve(60);
   if (grammar == zone_kind::tz) {
     // The grammar decides a change on the standard-time scale and keeps it
     // within its day: daylight time starts at the start time less a
@@ -553,62 +558,108 @@ bool reads_whole(const written_rule& written, zone_kind grammar) {
   return read.problems.empty();
 }
 
-std::int64_t last_exact_year(const std::vector<year_range>& exact) {
-  return exact.empty() ? INT64_MIN : exact.back().last;
+// How wrong a candidate's local time is, year by year, as far as it was
+// walked.
+struct judgement {
+  std::vector<year_wrong> wrong;
+  std::int64_t seconds = 0;
+  std::int64_t first_wrong = INT64_MAX;  // the first instant wrong; INT64_MAX for none
+  bool complete = true;                  // false: the walk stopped once past the limit
+};
+
+// Holds `candidate` against `reference` over the span, each stretch of
+// disagreement counted in the years of the reference's local time it
+// covers. The walk stops once more than `limit` seconds are wrong: such a
+// candidate can't win.
+judgement judge(const zone& reference, const zone& candidate, instant_span span, std::int64_t first_year,
+                std::int64_t last_year, std::int64_t limit) {
+  judgement result;
+  walk_differences(reference, candidate, span, agreement::local_time, [&](const zone_difference& difference) {
+    if (result.first_wrong == INT64_MAX) result.first_wrong = count(difference.from);
+    const std::int64_t offset = difference.reference.offset.count();
+    const std::int64_t from = count(difference.from) + offset;  // local time: within 2^40 years plus a day
+    const std::int64_t to = count(difference.to) + offset;
+    const std::int64_t last = std::min(civil::split_days(civil::floor_div(to - 1, day_seconds)).year, last_year);
+    for (std::int64_t year = std::max(civil::split_days(civil::floor_div(from, day_seconds)).year, first_year);
+         year <= last; ++year) {
+      const std::int64_t in_year = std::min(to, year_start(year + 1)) - std::max(from, year_start(year));
+      if (!result.wrong.empty() && result.wrong.back().year == year) {
+        result.wrong.back().seconds += in_year;
+      } else {
+        result.wrong.push_back({year, in_year});
+      }
+      result.seconds += in_year;
+    }
+    result.complete = result.seconds <= limit;
+    return result.complete;
+  });
+  return result;
 }
 
-// The years of `named` in which `candidate` is exact. A year's agreement
-// depends on the instants on either side of its new years, so each run is
-// walked with a year more on either side (within the span) and only its
-// own years are kept.
-std::vector<year_range> exact_in(const zone& reference, const zone& candidate, const std::vector<year_range>& named,
-                                 std::int64_t first_year, std::int64_t last_year) {
-  std::vector<year_range> exact;
-  for (const year_range& run : named) {
-    const std::int64_t from = std::max(first_year, run.first - 1);
-    const std::int64_t to = std::min(last_year, run.last + 1);
-    for (const year_range& agreeing : years_in_agreement(reference, candidate, from, to)) {
-      const year_range kept{std::max(agreeing.first, run.first), std::min(agreeing.last, run.last)};
-      if (kept.first <= kept.last) exact.push_back(kept);
-    }
+// The years from first_year to last_year that `wrong` leaves out, as runs.
+std::vector<year_range> years_right(const std::vector<year_wrong>& wrong, std::int64_t first_year,
+                                    std::int64_t last_year) {
+  std::vector<year_range> right;
+  std::int64_t year = first_year;
+  for (const year_wrong& entry : wrong) {
+    if (entry.year > year) right.push_back({year, entry.year - 1});
+    year = entry.year + 1;
   }
-  return exact;
+  if (year <= last_year) right.push_back({year, last_year});
+  return right;
 }
 
 }  // namespace
 
 std::optional<rule_fit> fit_rules(const zone& reference, std::int64_t first_year, std::int64_t last_year,
-                                  zone_kind grammar) {
+                                  zone_kind grammar, const candidate_test& accept) {
   if (grammar == zone_kind::tzif || first_year > last_year || last_year - first_year >= longest_span) {
     return std::nullopt;
   }
-  // Years this far out have no instants to walk (years_in_agreement's limit).
+  // Years this far out have no instants to walk (local_years_span's limit).
   constexpr std::int64_t year_limit = std::int64_t{1} << 40;
   if (first_year < -year_limit || last_year > year_limit) return std::nullopt;
-  const std::int64_t span = last_year - first_year + 1;
+  const std::optional<instant_span> span = local_years_span(reference, first_year, last_year);
+  if (!span) return std::nullopt;
 
-  std::unordered_set<std::string> texts;  // of the candidates checked, each checked once
+  std::unordered_set<std::string> texts;  // of the candidates found, each checked once
+  std::size_t found = 0;
+  std::size_t checked = 0;
   const auto written = [&](std::optional<written_rule> rule) -> std::optional<written_rule> {
     if (!rule || !reads_whole(*rule, grammar) || !texts.insert(rule->text).second) return std::nullopt;
+    ++found;
+    if (accept && !accept(rule->value, rule->text)) return std::nullopt;
+    ++checked;
     return rule;
   };
 
   std::optional<rule_fit> best;
-  bool best_over_named_years = false;  // else over the whole span
-  const auto consider = [&](written_rule& rule, std::vector<year_range> exact, bool over_named_years) {
-    const std::int64_t years = years_in(exact);
-    const bool better = !best || years > best->exact_years ||
-                        (years == best->exact_years && last_exact_year(exact) > last_exact_year(best->exact));
-    if (better) {
-      best = rule_fit{std::move(rule.value), std::move(rule.text), std::move(exact), years, std::move(rule.names)};
-      best_over_named_years = over_named_years;
-    }
+  std::int64_t best_first_wrong = INT64_MIN;
+  const auto consider = [&](written_rule& rule) {
+    const std::int64_t limit = best ? best->wrong_seconds : INT64_MAX;
+    judgement judged = judge(reference, rule.value, *span, first_year, last_year, limit);
+    if (!judged.complete) return;
+    const bool better = !best || judged.seconds < best->wrong_seconds ||
+                        (judged.seconds == best->wrong_seconds && judged.first_wrong > best_first_wrong);
+    if (!better) return;
+    best = rule_fit{std::move(rule.value), std::move(rule.text), {}, 0, std::move(rule.names)};
+    best->wrong = std::move(judged.wrong);
+    best->wrong_seconds = judged.seconds;
+    best_first_wrong = judged.first_wrong;
   };
-  // The zone's own text first: exact in every year, it can't be beaten.
+  const auto finished = [&]() -> std::optional<rule_fit> {
+    if (!best) return best;
+    best->exact = years_right(best->wrong, first_year, last_year);
+    best->exact_years = years_in(best->exact);
+    best->rules_found = found;
+    best->rules_checked = checked;
+    return best;
+  };
+
+  // The zone's own text first: right in every year, it is the answer.
   if (std::optional<written_rule> own = written(own_text(reference, grammar))) {
-    std::vector<year_range> exact = years_in_agreement(reference, own->value, first_year, last_year);
-    consider(*own, std::move(exact), false);
-    if (best->exact_years == span) return best;
+    consider(*own);
+    if (best && best->wrong_seconds == 0) return finished();
   }
 
   const std::vector<year_shape> shapes = shapes_of(reference, first_year, last_year);
@@ -619,35 +670,32 @@ std::optional<rule_fit> fit_rules(const zone& reference, std::int64_t first_year
   const std::vector<std::vector<year_range>> named = years_named(rules, shapes, sides, first_year);
 
   // Checked in the order of the most years named, then of the latest year
-  // named, so the search stops at the first rule that can neither be exact
-  // in more years than the best so far nor hold later in as many. A rule is
-  // written in the grammar only when it is checked: a span whose every year
-  // follows a rule of its own checks one or two of them, not thousands.
+  // named: the rules the zone follows longest are the likeliest to be
+  // least wrong, and the search holds at most fit_rules_checked_limit of
+  // them against the zone. A rule is written in the grammar only when it is
+  // checked, so a span whose every year follows a rule of its own writes a
+  // few, not thousands. A rule exact in every year ends the search.
   std::vector<std::size_t> order(rules.size());
   for (std::size_t r = 0; r < rules.size(); ++r) order[r] = r;
   std::vector<std::int64_t> bounds(rules.size());
   for (std::size_t r = 0; r < rules.size(); ++r) bounds[r] = years_in(named[r]);
+  const auto last_named = [&](std::size_t r) { return named[r].empty() ? INT64_MIN : named[r].back().last; };
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     if (bounds[a] != bounds[b]) return bounds[a] > bounds[b];
-    return last_exact_year(named[a]) > last_exact_year(named[b]);
+    return last_named(a) > last_named(b);
   });
+  const std::size_t own_checked = checked;
   for (const std::size_t r : order) {
-    if (best && (bounds[r] < best->exact_years ||
-                 (bounds[r] == best->exact_years && last_exact_year(named[r]) <= last_exact_year(best->exact)))) {
-      break;
+    if (best && best->wrong_seconds == 0) break;
+    if (checked - own_checked >= fit_rules_checked_limit) {
+      ++found;  // found, but not held against the zone
+      continue;
     }
     std::optional<written_rule> rule =
         written(grammar == zone_kind::tz ? written_tz(rules[r]) : written_posix(rules[r]));
-    if (!rule) continue;
-    std::vector<year_range> exact = exact_in(reference, rule->value, named[r], first_year, last_year);
-    consider(*rule, std::move(exact), true);
+    if (rule) consider(*rule);
   }
-  // The years the winner is exact in, over the whole span.
-  if (best && best_over_named_years) {
-    best->exact = years_in_agreement(reference, best->value, first_year, last_year);
-    best->exact_years = years_in(best->exact);
-  }
-  return best;
+  return finished();
 }
 
 }  // namespace timelib

@@ -4,6 +4,7 @@
 // each, and the years each is exact, every one checked against the zone
 // file transition by transition.
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "timelib/describe.h"
 #include "tools/tzcheck/commands.h"
 #include "tools/tzcheck/json_parts.h"
+#include "tools/tzcheck/json_reader.h"
 #include "tools/tzcheck/progress.h"
 #include "tools/tzcheck/text.h"
 
@@ -32,7 +34,7 @@ std::string compact_years(const std::optional<timelib::rule_fit>& fit) {
 }
 
 std::string fit_text_or_none(const std::optional<timelib::rule_fit>& fit) {
-  return fit && fit->exact_years > 0 ? timelib::shown_bytes(fit->text) : "-";
+  return fit ? timelib::shown_bytes(fit->text) : "-";
 }
 
 std::string padded(std::string text, std::size_t width) {
@@ -59,9 +61,8 @@ std::string csv_field(std::string text) {
 }  // namespace
 
 all_zones_result compute_all_zones(const command_line& line, const platform& system, progress& shown) {
-  const comparison_years classic = default_years(system);
   all_zones_result result;
-  result.range = years_of(line, {classic.first, classic.last});
+  result.range = years_of(line, default_years(system));
   timelib::zone_listing listing = system.list_zones();
   result.directory = std::move(listing.directory);
   result.version = std::move(listing.version);
@@ -100,6 +101,106 @@ all_zones_result compute_all_zones(const command_line& line, const platform& sys
   return result;
 }
 
+// A table tzcheck wrote is far smaller: some 600 zones take some 300 KiB.
+constexpr std::size_t earlier_table_limit = 64 * 1024 * 1024;
+
+earlier_table read_earlier_table(const std::string& path, const platform& system) {
+  earlier_table table;
+  table.path = path;
+  std::string error;
+  const std::optional<std::string> bytes =
+      system.read_file ? system.read_file(path, earlier_table_limit, error) : std::nullopt;
+  if (!bytes) {
+    table.error = "can't be read: " + (error.empty() ? std::string("no file reader") : error);
+    return table;
+  }
+  const json_reading read = read_json(*bytes);
+  if (!read.value) {
+    table.error = "is not JSON: " + read.error + " at byte " + std::to_string(read.error_offset);
+    return table;
+  }
+  const json_value* zones = read.value->member("zones");
+  if (zones == nullptr || zones->type != json_value::kind::array) {
+    table.error = "is no table of tzcheck from --all --json: it has no \"zones\" list";
+    return table;
+  }
+  if (const json_value* version = read.value->member("version")) table.version = bytes_of(*version).value_or("");
+  for (const json_value& zone : zones->items) {
+    const json_value* name = zone.member("name");
+    const json_value* posix = zone.member("posix");
+    const std::optional<std::string> name_bytes = name ? bytes_of(*name) : std::nullopt;
+    if (!name_bytes) {
+      table.error = "is no table of tzcheck from --all --json: a zone without its \"name\"";
+      return table;
+    }
+    table.strings.emplace_back(*name_bytes, posix ? bytes_of(*posix) : std::nullopt);
+  }
+  return table;
+}
+
+void hold_against(all_zones_result& result, earlier_table earlier, const platform& system) {
+  std::map<std::string, std::optional<std::string>> before(earlier.strings.begin(), earlier.strings.end());
+  std::map<std::string, std::optional<std::string>> now;
+  for (const zone_row& row : result.rows) {
+    now.emplace(row.name, row.posix ? std::optional<std::string>(row.posix->text) : std::nullopt);
+  }
+  std::map<std::string, changed_zone> changes;
+  for (const auto& [name, text] : now) {
+    const auto found = before.find(name);
+    if (found != before.end() && found->second == text) continue;
+    changed_zone change{name, found == before.end() ? std::nullopt : found->second, text, std::nullopt};
+    // Where a device still set to the earlier string goes wrong.
+    if (change.earlier) {
+      const timelib::parsed_zone string = timelib::parse_posix_zone(*change.earlier);
+      const timelib::loaded_zone loaded = system.load_zone(":" + name);
+      if (string.problems.empty() && loaded.value) {
+        if (const std::optional<timelib::instant_span> span =
+                timelib::local_years_span(*loaded.value, result.range.first, result.range.last)) {
+          timelib::walk_differences(*loaded.value, string.value, *span, timelib::agreement::local_time,
+                                    [&](const timelib::zone_difference& difference) {
+                                      change.wrong_from = seconds_of(difference.from);
+                                      return false;
+                                    });
+        }
+      }
+    }
+    changes.emplace(name, std::move(change));
+  }
+  for (const auto& [name, text] : before) {
+    if (!now.contains(name)) changes.emplace(name, changed_zone{name, text, std::nullopt, std::nullopt});
+  }
+  earlier.changes.clear();
+  for (auto& [name, change] : changes) earlier.changes.push_back(std::move(change));
+  earlier.strings.clear();
+  result.against = std::move(earlier);
+}
+
+namespace {
+
+std::string against_text(const earlier_table& earlier) {
+  std::string text = "\nHeld against " + quoted(earlier.path) +
+                     (earlier.version.empty() ? "" : ", release " + timelib::shown_bytes(earlier.version)) + ": ";
+  if (earlier.changes.empty()) return text + "no zone's POSIX string changed\n";
+  text += std::to_string(earlier.changes.size()) +
+          (earlier.changes.size() == 1 ? " zone's POSIX string changed\n" : " zones' POSIX strings changed\n");
+  for (const changed_zone& change : earlier.changes) {
+    const auto shown = [](const std::optional<std::string>& string, const char* none) {
+      return string ? shell_quoted(*string) : std::string(none);
+    };
+    text += "  " + timelib::shown_bytes(change.name) + "  " + shown(change.earlier, "(none)") + " -> " +
+            shown(change.now, "(none)");
+    if (change.wrong_from) {
+      text += "  the earlier string is wrong from " + timelib::date_time_text(*change.wrong_from) + " UTC";
+    } else if (change.earlier && change.now) {
+      text += "  the earlier string still gives its local time in these years";
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string all_zones_text(const all_zones_result& result) {
   std::string text = "Zone directory " + quoted(result.directory) +
                      (result.version.empty() ? "" : ", release " + timelib::shown_bytes(result.version)) + ", " +
@@ -124,6 +225,7 @@ std::string all_zones_text(const all_zones_result& result) {
     }
     text += line + "\n";
   }
+  if (result.against) text += against_text(*result.against);
   return text;
 }
 
@@ -131,9 +233,8 @@ std::string all_zones_csv(const all_zones_result& result) {
   std::string text = "name,link_to,tz,tz_exact_years,posix,posix_exact_years,version\r\n";
   for (const zone_row& row : result.rows) {
     const auto shown = [](const std::string& bytes) { return csv_field(timelib::shown_bytes(bytes)); };
-    text += shown(row.name) + "," + shown(row.link_to) + "," +
-            (row.tz && row.tz->exact_years > 0 ? shown(row.tz->text) : "") + "," + csv_field(compact_years(row.tz)) +
-            "," + (row.posix && row.posix->exact_years > 0 ? shown(row.posix->text) : "") + "," +
+    text += shown(row.name) + "," + shown(row.link_to) + "," + (row.tz ? shown(row.tz->text) : "") + "," +
+            csv_field(compact_years(row.tz)) + "," + (row.posix ? shown(row.posix->text) : "") + "," +
             csv_field(compact_years(row.posix)) + "," + shown(result.version) + "\r\n";
   }
   return text;
@@ -157,8 +258,8 @@ void all_zones_json(const all_zones_result& result, json_writer& json) {
     json.string_field(field::name, row.name);
     json.string_or_null_field(field::link_to,
                               row.link_to.empty() ? std::nullopt : std::optional<std::string>(row.link_to));
-    const bool tz = row.tz && row.tz->exact_years > 0;
-    const bool posix = row.posix && row.posix->exact_years > 0;
+    const bool tz = row.tz.has_value();
+    const bool posix = row.posix.has_value();
     json.string_or_null_field(field::tz, tz ? std::optional<std::string>(row.tz->text) : std::nullopt);
     write_year_runs(field::exact_years, tz ? row.tz->exact : std::vector<timelib::year_range>{}, json);
     json.string_or_null_field(field::posix_string, posix ? std::optional<std::string>(row.posix->text) : std::nullopt);
@@ -170,11 +271,42 @@ void all_zones_json(const all_zones_result& result, json_writer& json) {
     json.end_object();
   }
   json.end_array();
+  if (!result.against) {
+    json.null_field(field::against);
+  } else {
+    json.key(field::against);
+    json.begin_object();
+    json.string_field(field::path, result.against->path);
+    json.string_or_null_field(field::version, result.against->version.empty()
+                                                  ? std::nullopt
+                                                  : std::optional<std::string>(result.against->version));
+    json.key(field::changed_zones);
+    json.begin_array();
+    for (const changed_zone& change : result.against->changes) {
+      json.begin_object();
+      json.string_field(field::name, change.name);
+      json.string_or_null_field(field::earlier_posix, change.earlier);
+      json.string_or_null_field(field::posix_string, change.now);
+      if (change.wrong_from) {
+        json.key(field::wrong_from);
+        json.begin_object();
+        json.number_field(field::at, *change.wrong_from);
+        json.string_field(field::utc, utc_text(*change.wrong_from));
+        json.end_object();
+      } else {
+        json.null_field(field::wrong_from);
+      }
+      json.end_object();
+    }
+    json.end_array();
+    json.end_object();
+  }
   json.end_object();
 }
 
 int all_zones_status(const all_zones_result& result) {
-  return result.problems.empty() ? status_fine : status_problem;
+  const bool changed = result.against && !result.against->changes.empty();
+  return result.problems.empty() && !changed ? status_fine : status_problem;
 }
 
 }  // namespace tzcheck

@@ -27,19 +27,28 @@ enum option_code : int {
   option_year,
   option_format,
   option_libc,
+  option_against,
 };
 
 constexpr option long_options[] = {
-    {"json", no_argument, nullptr, option_json},         {"csv", no_argument, nullptr, option_csv},
-    {"all", no_argument, nullptr, option_all},           {"posix", no_argument, nullptr, option_posix},
-    {"earliest", no_argument, nullptr, option_earliest}, {"latest", no_argument, nullptr, option_latest},
-    {"help", no_argument, nullptr, option_help},         {"version", no_argument, nullptr, option_version},
-    {"from", required_argument, nullptr, option_from},   {"to", required_argument, nullptr, option_to},
-    {"year", required_argument, nullptr, option_year},   {"format", required_argument, nullptr, option_format},
-    {"libc", required_argument, nullptr, option_libc},   {nullptr, 0, nullptr, 0},
+    {"json", no_argument, nullptr, option_json},
+    {"csv", no_argument, nullptr, option_csv},
+    {"all", no_argument, nullptr, option_all},
+    {"posix", no_argument, nullptr, option_posix},
+    {"earliest", no_argument, nullptr, option_earliest},
+    {"latest", no_argument, nullptr, option_latest},
+    {"help", no_argument, nullptr, option_help},
+    {"version", no_argument, nullptr, option_version},
+    {"from", required_argument, nullptr, option_from},
+    {"to", required_argument, nullptr, option_to},
+    {"year", required_argument, nullptr, option_year},
+    {"format", required_argument, nullptr, option_format},
+    {"libc", required_argument, nullptr, option_libc},
+    {"against", required_argument, nullptr, option_against},
+    {nullptr, 0, nullptr, 0},
 };
 
-constexpr std::array<subcommand_entry, 8> subcommand_table = {{
+constexpr std::array<subcommand_entry, 9> subcommand_table = {{
     {"check", subcommand::check, "[--json] [--posix] [--libc NAME] [ZONE]",
      "the zone explained, and held against the machine (the default)"},
     {"explain", subcommand::explain, "[--json] [--posix] [--libc NAME] [ZONE]",
@@ -50,8 +59,11 @@ constexpr std::array<subcommand_entry, 8> subcommand_table = {{
      "the year's months, daylight time and the change days marked"},
     {"posix", subcommand::posix, "[--from YEAR] [--to YEAR] [--json] [--posix] [ZONE]",
      "the POSIX TZ string for the zone, and the years it is exact"},
-    {"from", subcommand::from, "[--from YEAR] [--to YEAR] [--json] [--posix] ZONE | --all [--csv | --json]",
+    {"from", subcommand::from,
+     "[--from YEAR] [--to YEAR] [--json] [--posix] ZONE | --all [--csv | --json] [--against FILE.json]",
      "this library's value for the zone, or for --all zones"},
+    {"compare", subcommand::compare, "[--from YEAR] [--to YEAR] [--json] [--posix] ZONE ZONE",
+     "whether two zones give the same local time, and where they first part"},
     {"convert", subcommand::convert,
      "[--earliest | --latest] [--format PATTERN] [--json] [--posix] TIME ZONE [TO-ZONE]",
      "a time from one zone to another, or to universal time"},
@@ -102,7 +114,8 @@ std::string unknown_option_error(std::string_view argument) {
 }
 
 bool takes_years(subcommand command) {
-  return command == subcommand::transitions || command == subcommand::posix || command == subcommand::from;
+  return command == subcommand::transitions || command == subcommand::posix || command == subcommand::from ||
+         command == subcommand::compare;
 }
 
 bool reads_a_zone(subcommand command) {
@@ -136,7 +149,7 @@ std::string misuse_of(const command_line& line) {
   const std::string name(entry_of(line.command).name);
   const std::size_t operands = line.operands.size();
   if ((line.from_year || line.to_year) && !takes_years(line.command)) {
-    return std::string(line.from_year ? "--from" : "--to") + " applies to transitions, posix and from only";
+    return std::string(line.from_year ? "--from" : "--to") + " applies to transitions, posix, from and compare only";
   }
   if (line.year && line.command != subcommand::calendar) return "--year applies to calendar only";
   if (line.libc && line.command != subcommand::explain && line.command != subcommand::check) {
@@ -148,6 +161,8 @@ std::string misuse_of(const command_line& line) {
   if (line.all && line.command != subcommand::from) return "--all applies to from only";
   if (line.csv && !line.all) return "--csv applies to from --all only";
   if (line.csv && line.json) return "--csv and --json can't be given together";
+  if (line.against && !line.all) return "--against applies to from --all only";
+  if (line.against && line.csv) return "--against and --csv can't be given together: the changes come as text or JSON";
   if (line.choice && line.command != subcommand::convert) return "--earliest and --latest apply to convert only";
   if (line.format && line.command != subcommand::convert) return "--format applies to convert only";
   if (line.format && line.json) return "--format and --json can't be given together";
@@ -159,6 +174,9 @@ std::string misuse_of(const command_line& line) {
         return "from needs a ZONE (a zone name, a zone file, a POSIX TZ string or a value), or --all";
       }
       break;
+    case subcommand::compare:
+      if (operands != 2) return "compare takes two ZONEs: tzcheck compare Europe/Berlin 'CET-1CEST,M3.5.0,M10.5.0/3'";
+      return "";
     case subcommand::convert:
       if (operands < 2) return "convert needs a TIME and a ZONE: tzcheck convert '2027-03-28 02:30' Europe/Berlin";
       if (operands > 3)
@@ -257,6 +275,9 @@ parsed_arguments parse_arguments(const std::vector<std::string>& arguments) {
       case option_version:
         line.version = true;
         break;
+      case option_against:
+        line.against = optarg;
+        break;
       case option_from:
       case option_to:
       case option_year: {
@@ -277,9 +298,10 @@ parsed_arguments parse_arguments(const std::vector<std::string>& arguments) {
         break;
       case ':':
         result.error = "option " + quoted(pointers[static_cast<std::size_t>(optind - 1)]) +
-                       (optopt == option_format ? " needs a pattern"
-                        : optopt == option_libc ? " needs a library: " + library_names()
-                                                : " needs a year");
+                       (optopt == option_format    ? " needs a pattern"
+                        : optopt == option_libc    ? " needs a library: " + library_names()
+                        : optopt == option_against ? " needs a file: an earlier table's JSON"
+                                                   : " needs a year");
         return result;
       default:
         result.error = unknown_option_error(pointers[static_cast<std::size_t>(optind - 1)]);

@@ -16,7 +16,7 @@
 
 namespace tzcheck {
 
-enum class subcommand { check, explain, transitions, calendar, posix, from, convert, help };
+enum class subcommand { check, explain, transitions, calendar, posix, from, compare, convert, help };
 
 // The subcommands, in the order the help lists them.
 struct subcommand_entry {
@@ -42,6 +42,7 @@ struct command_line {
   std::optional<std::int64_t> to_year;     // [1, 9999]
   std::optional<std::int64_t> year;        // [1, 9999]
   std::optional<timelib::c_library> libc;  // explain, check: read the value as this C library does
+  std::optional<std::string> against;      // from --all: an earlier table's JSON file
   std::vector<std::string> operands;       // after the subcommand's name
 };
 

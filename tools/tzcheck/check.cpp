@@ -21,13 +21,6 @@ using std::chrono::local_seconds;
 using std::chrono::seconds;
 using std::chrono::sys_seconds;
 
-constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
-
-std::int64_t next_change(const timelib::zone& zone, std::int64_t after) {
-  const std::optional<timelib::transition> found = zone.next_transition(sys_seconds{seconds{after}});
-  return found ? seconds_of(found->at) : never;
-}
-
 std::int64_t offset_at(const timelib::zone& zone, std::int64_t instant) {
   return zone.to_local(sys_seconds{seconds{instant}}).offset.count();
 }
@@ -75,26 +68,26 @@ std::string period_reason(const difference_period& period, const check_result& c
   return cause_at(check, period.from) + ", until " + cause_at(check, period.to);
 }
 
-// Every stretch of [from, to) in which the two local times differ, each as
-// long as the difference stays the same: the zones walked change by change.
+// Every stretch of [from, to) in which the two offsets differ, each as long
+// as the difference stays the same: the library's walk over the zones'
+// differences, stretches that touch with the same difference joined.
 std::vector<difference_period> periods_of(const check_result& check) {
-  const timelib::zone& value = *check.zone.value;
   std::vector<difference_period> periods;
-  std::int64_t at = check.local_from;
-  std::int64_t value_next = next_change(value, at);
-  std::int64_t machine_next = next_change(check.machine_value, at);
-  while (at < check.local_to) {
-    const std::int64_t end = std::min({value_next, machine_next, check.local_to});
-    const std::int64_t difference = offset_at(value, at) - offset_at(check.machine_value, at);
-    if (!periods.empty() && periods.back().to == at && periods.back().difference == difference) {
-      periods.back().to = end;
-    } else if (difference != 0) {
-      periods.push_back({at, end, difference, {}});
-    }
-    at = end;
-    if (value_next == at) value_next = next_change(value, at);
-    if (machine_next == at) machine_next = next_change(check.machine_value, at);
-  }
+  const timelib::instant_span span{sys_seconds{seconds{check.local_from}}, sys_seconds{seconds{check.local_to}}};
+  timelib::walk_differences(
+      *check.zone.value, check.machine_value, span, timelib::agreement::local_time,
+      [&](const timelib::zone_difference& stretch) {
+        const std::int64_t difference = (stretch.reference.offset - stretch.candidate.offset).count();
+        if (difference == 0) return true;  // the daylight flag alone differs
+        const std::int64_t from = seconds_of(stretch.from);
+        const std::int64_t to = seconds_of(stretch.to);
+        if (!periods.empty() && periods.back().to == from && periods.back().difference == difference) {
+          periods.back().to = to;
+        } else {
+          periods.push_back({from, to, difference, {}});
+        }
+        return true;
+      });
   for (difference_period& period : periods) period.reason = period_reason(period, check);
   return periods;
 }
@@ -205,8 +198,8 @@ check_result compute_check(const command_line& line, const platform& system) {
   result.machine = system.read_machine_zone();
   result.machine_value =
       result.machine.loaded.value ? *result.machine.loaded.value : timelib::parse_posix_zone("UTC0").value;
-  const comparison_years classic = default_years(system);
-  result.suggestion_years = {classic.first, classic.last};
+  const years classic = default_years(system);
+  result.suggestion_years = classic;
   result.suggestion = timelib::fit_rules(result.machine_value, classic.first, classic.last, timelib::zone_kind::tz);
   result.libc = compute_libc(line, result.zone, system);
   if (!result.zone.value) return result;
@@ -231,7 +224,7 @@ check_result compute_check(const command_line& line, const platform& system) {
 }
 
 std::string check_text(const check_result& result) {
-  std::string text = reading_text(result.zone) + "\n";
+  std::string text = reading_text(result.zone, tz_reading_line::shown) + "\n";
   if (!result.zone.value) return text + problems_text(result.zone) + "There is no zone to check.\n";
   const timelib::zone& zone = *result.zone.value;
   text += zone_parts_text(zone);

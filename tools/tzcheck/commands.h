@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "timelib/rule_fit.h"
@@ -88,13 +89,41 @@ struct zone_row {
   std::optional<timelib::rule_fit> posix;
   std::vector<timelib::problem> problems;  // why the zone couldn't be read
 };
+// A zone whose POSIX string is not the one an earlier table gave.
+struct changed_zone {
+  std::string name;
+  std::optional<std::string> earlier;  // none: the earlier table had none, or no such zone
+  std::optional<std::string> now;      // none: there is none now, or no such zone
+  // The instant the earlier string first gives another local time than
+  // the zone now, within the years; none when it never does there, or
+  // there is nothing to hold it against.
+  std::optional<std::int64_t> wrong_from;
+};
+
+// from --all --against: the earlier table, and what changed since.
+struct earlier_table {
+  std::string path;
+  std::string version;
+  std::vector<std::pair<std::string, std::optional<std::string>>> strings;  // its zones' POSIX strings, as read
+  std::vector<changed_zone> changes;  // in the order of the zone names, once held against
+  std::string error;                  // why the file can't be used; empty when it can
+};
+
 struct all_zones_result {
   std::string directory;
   std::string version;
   years range;
   std::vector<zone_row> rows;
   std::vector<timelib::problem> problems;  // why the directory couldn't be listed
+  std::optional<earlier_table> against;
 };
+
+// The earlier table read for --against, before any zone is fitted: a file
+// that can't be used is a usage error, found at once.
+earlier_table read_earlier_table(const std::string& path, const platform& system);
+// The zones whose POSIX string differs from the earlier table's, each with
+// where the earlier string goes wrong against the zone now.
+void hold_against(all_zones_result& result, earlier_table earlier, const platform& system);
 all_zones_result compute_all_zones(const command_line& line, const platform& system, progress& shown);
 std::string all_zones_text(const all_zones_result& result);
 std::string all_zones_csv(const all_zones_result& result);
@@ -126,6 +155,24 @@ convert_result compute_convert(const command_line& line, const platform& system)
 std::string convert_text(const convert_result& result);
 void convert_json(const convert_result& result, json_writer& json);
 int convert_status(const convert_result& result);
+
+// ---- compare ------------------------------------------------------------------------
+
+// Two zones over the years asked: where they first part, and the seconds
+// their local times (offset or daylight flag) differ, by the first zone's
+// local years.
+struct compare_result {
+  zone_reading zone;
+  zone_reading other;
+  years range;
+  std::optional<timelib::zone_difference> first;  // none when they never part, or can't be compared
+  std::vector<timelib::year_wrong> differing;     // the years they differ in, with the seconds in each
+  std::int64_t seconds;                           // over all of them
+};
+compare_result compute_compare(const command_line& line, const platform& system);
+std::string compare_text(const compare_result& result);
+void compare_json(const compare_result& result, json_writer& json);
+int compare_status(const compare_result& result);
 
 // ---- check --------------------------------------------------------------------------
 

@@ -38,7 +38,7 @@ explain_result compute_explain(const command_line& line, const platform& system)
 }
 
 std::string explain_text(const explain_result& result) {
-  std::string text = reading_text(result.zone) + "\n";
+  std::string text = reading_text(result.zone, tz_reading_line::shown) + "\n";
   if (result.zone.value) {
     text += zone_parts_text(*result.zone.value);
     std::string changes;

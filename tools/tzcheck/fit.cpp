@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // tzcheck posix and tzcheck from: the rule of the other grammar that gives
-// the zone's local time, exact in the most years, and the years it is.
+// the zone's local time, the least wrong over the years asked, and how
+// wrong it is.
 
 #include "timelib/describe.h"
 #include "tools/tzcheck/commands.h"
@@ -10,9 +11,6 @@
 namespace tzcheck {
 
 namespace {
-
-// The years the C library's 32-bit time reaches, as time() would.
-constexpr years posix_default_years = {1970, 2037};
 
 std::string which_name(const timelib::name_change& change) {
   return change.which == timelib::name_change::side::standard ? "standard-time" : "daylight-time";
@@ -35,32 +33,47 @@ std::string name_note(const timelib::name_change& change, timelib::zone_kind gra
 
 fit_result compute_fit(const command_line& line, const platform& system) {
   const bool posix = line.command == subcommand::posix;
-  const comparison_years classic = default_years(system);
   fit_result result{
       read_zone(line.operands.empty() ? std::nullopt : std::optional(line.operands.front()), line.posix, system),
       posix ? timelib::zone_kind::posix : timelib::zone_kind::tz,
-      years_of(line, posix ? posix_default_years : years{classic.first, classic.last}),
+      years_of(line, default_years(system, posix ? horizon::device : horizon::classic)),
       std::nullopt,
       {}};
   if (!result.zone.value) {
     result.reason = "there is no zone to find it for";
     return result;
   }
-  result.fit = timelib::fit_rules(*result.zone.value, result.range.first, result.range.last, result.grammar);
   // What `from` gives, tzcheck itself must read whole and as this grammar:
   // the same rule every operand follows.
-  if (result.fit && !posix) {
-    const zone_reading back = read_operand(result.fit->text, false, system);
-    if (back.kind != source::tz || !back.whole()) result.fit.reset();
+  timelib::candidate_test accept;
+  if (!posix) {
+    accept = [&system](const timelib::zone&, std::string_view text) {
+      const zone_reading back = read_operand(std::string(text), false, system);
+      return back.kind == source::tz && back.whole();
+    };
   }
-  if (!result.fit) {
+  result.fit = timelib::fit_rules(*result.zone.value, result.range.first, result.range.last, result.grammar, accept);
+  if (!result.fit)
     result.reason = posix ? "no POSIX TZ string can say its offsets" : "this grammar can't say its offsets";
-  } else if (result.fit->exact_years == 0) {
-    result.reason = "its changes follow no rule " + std::string(posix ? "a POSIX TZ string" : "this grammar") +
-                    " can say in any of these years";
-  }
   return result;
 }
+
+namespace {
+
+// What the search behind "least wrong" covered, in its own words.
+std::string search_text(const timelib::rule_fit& fit, bool posix) {
+  std::string text =
+      "the least wrong of the " + std::to_string(fit.rules_checked) + (fit.rules_checked == 1 ? " rule" : " rules");
+  if (fit.rules_found > fit.rules_checked) {
+    text += " the zone follows longest (of " + std::to_string(fit.rules_found) + " it follows in these years)";
+  } else {
+    text += " the zone's changes follow in these years";
+  }
+  if (posix) text += ", each change named by every POSIX form of day and time";
+  return text + "; a tie goes to the one right longest from the first year";
+}
+
+}  // namespace
 
 std::string fit_text(const fit_result& result) {
   const bool posix = result.grammar == timelib::zone_kind::posix;
@@ -68,7 +81,7 @@ std::string fit_text(const fit_result& result) {
   const std::string span = result.range.first == result.range.last ? "in " + std::to_string(result.range.first)
                                                                    : "from " + std::to_string(result.range.first) +
                                                                          " to " + std::to_string(result.range.last);
-  if (!result.fit || result.fit->exact_years == 0) {
+  if (!result.fit) {
     text += std::string(posix ? "No POSIX TZ string" : "No value of this grammar") + " gives this zone's local time " +
             span + ": " + result.reason + ".\n";
     return text + (result.zone.problems.empty() ? "" : "\n" + problems_text(result.zone));
@@ -76,13 +89,16 @@ std::string fit_text(const fit_result& result) {
   const timelib::rule_fit& fit = *result.fit;
   const std::int64_t all = result.range.last - result.range.first + 1;
   text += (posix ? "POSIX TZ string: " : "TZ=") + shell_quoted(fit.text) + "\n";
-  if (fit.exact_years == all) {
+  if (fit.wrong_seconds == 0) {
     text += "exact: the same local time at every instant " + span + ", held against the zone change by change\n";
   } else {
-    text += "exact in " + years_text(fit.exact) + " only (" + std::to_string(fit.exact_years) + " of " +
-            std::to_string(all) + (all == 1 ? " year" : " years") +
-            "): " + (posix ? "no POSIX TZ string" : "no value of this grammar") +
-            " is exact in more; in the other years the zone's changes follow other rules\n";
+    text += "wrong for " + hours_text(fit.wrong_seconds) + " hours " + span + ", in " + years_text(runs_of(fit.wrong)) +
+            ": " + hours_by_year(fit.wrong) + "\n";
+    text += fit.exact_years == 0
+                ? std::string("exact in none of the ") + std::to_string(all) + (all == 1 ? " year" : " years")
+                : "exact in " + years_text(fit.exact) + " only (" + std::to_string(fit.exact_years) + " of " +
+                      std::to_string(all) + (all == 1 ? " year" : " years") + ")";
+    text += "; " + search_text(fit, posix) + "\n";
   }
   for (const timelib::name_change& change : fit.names) text += "note: " + name_note(change, result.grammar) + "\n";
   if (!result.zone.problems.empty()) text += "\n" + problems_text(result.zone);
@@ -94,15 +110,14 @@ void fit_json(const fit_result& result, json_writer& json) {
   write_reading(field::zone, result.zone, json);
   json.number_field(field::from, result.range.first);
   json.number_field(field::to, result.range.last);
-  const bool answer = result.fit && result.fit->exact_years > 0;
-  write_fit(result.grammar == timelib::zone_kind::posix ? field::posix_string : field::tz,
-            answer ? result.fit : std::nullopt, result.range.first, result.range.last, json);
-  json.string_or_null_field(field::reason, answer ? std::nullopt : std::optional<std::string>(result.reason));
+  write_fit(result.grammar == timelib::zone_kind::posix ? field::posix_string : field::tz, result.fit,
+            result.range.first, result.range.last, json);
+  json.string_or_null_field(field::reason, result.fit ? std::nullopt : std::optional<std::string>(result.reason));
   json.end_object();
 }
 
 int fit_status(const fit_result& result) {
-  const bool exact = result.fit && result.fit->exact_years == result.range.last - result.range.first + 1;
+  const bool exact = result.fit && result.fit->wrong_seconds == 0;
   return result.zone.whole() && exact ? status_fine : status_problem;
 }
 

@@ -40,15 +40,24 @@ std::string details(subcommand command) {
       return "The year --year as twelve month grids, the days of daylight time and the change\n"
              "days marked: in colour on a terminal, else with * > < = after each day.\n";
     case subcommand::posix:
-      return "The POSIX TZ string that gives the zone's local time in the most years from\n"
-             "--from to --to (by default 1970 to 2037), and the years it is exact, each held\n"
-             "against the zone change by change.\n";
+      return "The POSIX TZ string for the zone's local time from --from to --to (by default\n"
+             "this year to 2100): the zone's own rule where it holds in every year, else the\n"
+             "string wrong for the fewest hours, with those hours by year. Every POSIX form of\n"
+             "day and time is tried, each held against the zone change by change.\n";
     case subcommand::from:
-      return "The value of this library's grammar that gives the zone's local time in the most\n"
-             "years from --from to --to (by default this year to 2037), and the years it is\n"
-             "exact. Rules that changed over the years are never mixed: the rule of the longest\n"
-             "era wins. With --all, every zone of the zone directory in one table, with the\n"
-             "value and the POSIX TZ string for each (--csv or --json for scripts).\n";
+      return "The value of this library's grammar for the zone's local time from --from to\n"
+             "--to (by default this year to 2037): the zone's own rule where it holds, else\n"
+             "the value wrong for the fewest hours. Rules that changed over the years are never\n"
+             "mixed. With --all, every zone of the zone directory in one table, with the\n"
+             "value and the POSIX TZ string for each (--csv or --json for scripts); with\n"
+             "--against FILE.json, held to a table it wrote before: the zones whose POSIX string\n"
+             "changed, and from when the earlier one is wrong.\n";
+    case subcommand::compare:
+      return "Whether two zones (zone names, zone files, POSIX TZ strings or values, in any\n"
+             "pairing: a device's string and its zone, two releases' files) give the same\n"
+             "local time at every instant from --from to --to (by default this year to 2100),\n"
+             "where they first part, and the hours they differ by year. Status 1 when they\n"
+             "differ: a check a firmware's CI can run against each new zone database.\n";
     case subcommand::convert:
       return "TIME (2027-03-28 02:30, 2027-03-28T02:30:00; with Z or UTC after it universal\n"
              "time; RFC 3339 with its offset, 2027-03-28T03:30:00+02:00; @1800000000 seconds\n"

@@ -101,6 +101,12 @@ void write_fit(field text_key, const std::optional<timelib::rule_fit>& fit, std:
     json.bool_field(field::exact, false);
     write_year_runs(field::exact_years, {}, json);
     json.number_field(field::exact_count, 0);
+    json.null_field(field::wrong_seconds);
+    json.key(field::wrong_years);
+    json.begin_array();
+    json.end_array();
+    json.number_field(field::rules_found, 0);
+    json.number_field(field::rules_checked, 0);
     json.key(field::names);
     json.begin_array();
     json.end_array();
@@ -110,6 +116,18 @@ void write_fit(field text_key, const std::optional<timelib::rule_fit>& fit, std:
   json.bool_field(field::exact, fit->exact_years == last_year - first_year + 1);
   write_year_runs(field::exact_years, fit->exact, json);
   json.number_field(field::exact_count, fit->exact_years);
+  json.number_field(field::wrong_seconds, fit->wrong_seconds);
+  json.key(field::wrong_years);
+  json.begin_array();
+  for (const timelib::year_wrong& wrong : fit->wrong) {
+    json.begin_object();
+    json.number_field(field::year, wrong.year);
+    json.number_field(field::seconds, wrong.seconds);
+    json.end_object();
+  }
+  json.end_array();
+  json.number_field(field::rules_found, static_cast<std::int64_t>(fit->rules_found));
+  json.number_field(field::rules_checked, static_cast<std::int64_t>(fit->rules_checked));
   json.key(field::names);
   json.begin_array();
   for (const timelib::name_change& change : fit->names) {

@@ -28,8 +28,8 @@ std::string_view outcome_name(timelib::c_library_outcome outcome) {
 
 std::optional<libc_result> compute_libc(const command_line& line, const zone_reading& zone, const platform& system) {
   if (!line.libc || !zone.text) return std::nullopt;
-  const comparison_years years = default_years(system);
-  libc_result result{*line.libc, *zone.text, timelib::read_with(*line.libc, *zone.text, {}, years.first, years.last),
+  const years span = default_years(system);
+  libc_result result{*line.libc, *zone.text, timelib::read_with(*line.libc, *zone.text, {}, span.first, span.last),
                      std::nullopt, std::nullopt};
   const std::chrono::sys_seconds now{std::chrono::seconds{system.now()}};
   switch (result.reading.outcome) {

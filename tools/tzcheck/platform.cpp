@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "tools/tzcheck/platform.h"
 
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace tzcheck {
 
@@ -31,6 +34,34 @@ void write_errors(std::string_view text) {
   }
 }
 
+std::optional<std::string> read_whole_file(const std::string& path, std::size_t limit, std::string& error) {
+  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (file < 0) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(file, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = std::strerror(errno);
+      ::close(file);
+      return std::nullopt;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    if (bytes.size() > limit) {
+      error = "larger than " + std::to_string(limit / (1024 * 1024)) + " MiB";
+      ::close(file);
+      return std::nullopt;
+    }
+  }
+  ::close(file);
+  return bytes;
+}
+
 }  // namespace
 
 platform system_platform() {
@@ -45,6 +76,7 @@ platform system_platform() {
   system.read_machine_zone = [] { return machine_zone{timelib::load_machine_zone(), timelib::name_machine_zone()}; };
   system.list_zones = [] { return timelib::list_zones(); };
   system.zone_directory = [] { return timelib::zone_directory(); };
+  system.read_file = read_whole_file;
   return system;
 }
 

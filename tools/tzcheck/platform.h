@@ -5,6 +5,7 @@
 // one reads zones through the library alone.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,6 +41,9 @@ struct platform {
   std::function<machine_zone()> read_machine_zone;
   std::function<timelib::zone_listing()> list_zones;
   std::function<std::string()> zone_directory;
+  // A file's bytes, up to `limit`; none when it can't be read or is larger,
+  // with the reason in `error`.
+  std::function<std::optional<std::string>(const std::string& path, std::size_t limit, std::string& error)> read_file;
 };
 
 platform system_platform();

@@ -9,11 +9,13 @@ set(tzcheck_portable_sources
   calendar.cpp
   calendar_layout.cpp
   check.cpp
+  compare.cpp
   convert.cpp
   explain.cpp
   fit.cpp
   help.cpp
   json_parts.cpp
+  json_reader.cpp
   json_writer.cpp
   libc_reading.cpp
   progress.cpp

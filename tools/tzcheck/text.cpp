@@ -183,7 +183,37 @@ std::vector<timelib::transition> changes_in(const timelib::zone& zone, std::int6
   return found;
 }
 
-std::string reading_text(const zone_reading& reading) {
+std::string hours_text(std::int64_t seconds) {
+  const std::int64_t tenths = (seconds + 180) / 360;  // rounded; seconds >= 0
+  if (seconds % 3600 == 0) return std::to_string(seconds / 3600);
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+std::string hours_by_year(const std::vector<timelib::year_wrong>& wrong) {
+  constexpr std::size_t shown = 10;
+  std::string text;
+  for (std::size_t i = 0; i < wrong.size() && i < shown; ++i) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(wrong[i].year) + " (" + hours_text(wrong[i].seconds) + " h)";
+  }
+  const std::size_t more = wrong.size() > shown ? wrong.size() - shown : 0;
+  if (more > 0) text += " and " + std::to_string(more) + (more == 1 ? " year more" : " years more");
+  return text;
+}
+
+std::vector<timelib::year_range> runs_of(const std::vector<timelib::year_wrong>& years) {
+  std::vector<timelib::year_range> runs;
+  for (const timelib::year_wrong& entry : years) {
+    if (!runs.empty() && runs.back().last + 1 == entry.year) {
+      runs.back().last = entry.year;
+    } else {
+      runs.push_back({entry.year, entry.year});
+    }
+  }
+  return runs;
+}
+
+std::string reading_text(const zone_reading& reading, tz_reading_line tz_line) {
   std::string text;
   if (reading.kind == source::tz_environment) {
     if (!reading.text) return "TZ is not set: this library's built-in rules\n";
@@ -196,7 +226,10 @@ std::string reading_text(const zone_reading& reading) {
     }
     text += "\n";
   }
-  for (const other_reading& other : reading.also) text += "  " + other_text(other, reading) + "\n";
+  for (const other_reading& other : reading.also) {
+    if (other.kind == source::tz && tz_line == tz_reading_line::left_out) continue;
+    text += "  " + other_text(other, reading) + "\n";
+  }
   return text;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "timelib/rule_fit.h"
 #include "timelib/zone.h"
 #include "tools/tzcheck/zone_reading.h"
 
@@ -26,6 +27,15 @@ std::string years_text(const std::vector<timelib::year_range>& runs);
 std::int64_t year_of(std::int64_t seconds);
 std::int64_t seconds_of(std::chrono::sys_seconds instant);
 std::int64_t seconds_of(std::chrono::local_seconds local);
+
+// Seconds as hours: whole, or to a tenth ("12.5").
+std::string hours_text(std::int64_t seconds);
+
+// "2026 (936 h), 2027 (912 h)": the first ten years, and how many more.
+std::string hours_by_year(const std::vector<timelib::year_wrong>& years);
+
+// The years of such a list as runs.
+std::vector<timelib::year_range> runs_of(const std::vector<timelib::year_wrong>& years);
 
 // "2026-03-29 03:00:00 CEST +02:00"
 std::string local_text(const timelib::local_time_info& local);
@@ -47,7 +57,11 @@ std::vector<timelib::transition> changes_in(const timelib::zone& zone, std::int6
 
 // How the reading came about, and the other readings of the same text:
 //   "Europe/Berlin" read as a zone name: the zone file /usr/share/zoneinfo/Europe/Berlin
-std::string reading_text(const zone_reading& reading);
+// Whether the line on how TZ would read the same text ("As TZ, this
+// library reads it by its own grammar instead...") is shown: where it helps,
+// in explain and check, which are about what TZ holds, and once.
+enum class tz_reading_line : bool { left_out, shown };
+std::string reading_text(const zone_reading& reading, tz_reading_line tz_line = tz_reading_line::left_out);
 
 // Each problem under the text it concerns, or the file: a window of the
 // text around its bytes with carets under them, then its message and code.

@@ -23,89 +23,106 @@
   X(universal_time, "universal-time", "universal time itself, where no zone was given to convert to")
 
 // Every field name of the JSON output.
-#define TZCHECK_JSON_FIELDS(X)                                                                                  \
-  X(zone, "zone", "how the zone operand, or TZ, was read")                                                      \
-  X(to_zone, "to_zone", "convert: how TO-ZONE was read; null for universal time")                               \
-  X(value, "value", "the operand or TZ as given; null when TZ is unset")                                        \
-  X(source, "source", "how it was read: one of the sources")                                                    \
-  X(path, "path", "the zone file read or looked for; null for a rule")                                          \
-  X(usable, "usable", "false when there is no zone to work with (no such zone file, nothing of it sound)")      \
-  X(problems, "problems", "what was not read as likely meant, or why there is no zone")                         \
-  X(offset, "offset", "a problem's first byte")                                                                 \
-  X(length, "length", "a problem's bytes; 0 points between two")                                                \
-  X(code, "code", "a problem's stable code")                                                                    \
-  X(message, "message", "a problem, in words")                                                                  \
-  X(in, "in", "where a problem's offset counts: value (the text) or file (the zone file)")                      \
-  X(also, "also", "other readings of the same text: each with source, path, same, usable and problems")         \
-  X(same, "same", "another reading gives the same local time as the one taken")                                 \
-  X(standard, "standard", "standard time: name and utc_offset")                                                 \
-  X(daylight, "daylight", "daylight time, or null: name, utc_offset, shift, start, end, rule_origin")           \
-  X(name, "name", "a zone's name for a time, or a zone name")                                                   \
-  X(utc_offset, "utc_offset", "local time minus universal time, seconds, east positive")                        \
-  X(shift, "shift", "seconds daylight time is ahead of standard time")                                          \
-  X(start, "start", "when daylight time starts: form, month, week, day, time")                                  \
-  X(end, "end", "when daylight time ends: form, month, week, day, time")                                        \
-  X(form, "form", "how a rule names a day: one of the rule forms")                                              \
-  X(month, "month", "1 to 12")                                                                                  \
-  X(week, "week", "the grammar's week of the month")                                                            \
-  X(day, "day", "a weekday (0 is Sunday), a day of the month, or of the year, as the form says")                \
-  X(time, "time", "a change's time, seconds after midnight before it; in clock, what time() gives, or null")    \
-  X(rule_origin, "rule_origin", "this library's grammar: value, builtin or before; else null")                  \
-  X(footer, "footer", "a zone file's closing POSIX TZ string, or null")                                         \
-  X(year, "year", "a year")                                                                                     \
-  X(changes, "changes", "the changes of time in the year, as transitions")                                      \
-  X(from, "from", "the first year; in a period, the instant it starts")                                         \
-  X(to, "to", "the last year; in a period, the instant it ends")                                                \
-  X(transitions, "transitions", "changes of time: at, utc, before, after")                                      \
-  X(at, "at", "an instant, seconds since 1970-01-01 00:00:00 UTC")                                              \
-  X(utc, "utc", "an instant as universal time, YYYY-MM-DDThh:mm:ssZ")                                           \
-  X(before, "before", "the local time just before a change")                                                    \
-  X(after, "after", "the local time at a change")                                                               \
-  X(local, "local", "a local time, YYYY-MM-DDThh:mm:ss")                                                        \
-  X(days, "days", "calendar: every day of the year with date, daylight and change")                             \
-  X(date, "date", "a date, YYYY-MM-DD")                                                                         \
-  X(change, "change", "calendar: start, end, start_and_end or null")                                            \
-  X(posix_string, "posix", "posix: the POSIX TZ string found, or null")                                         \
-  X(tz, "tz", "from: the value of this library's grammar found, or null")                                       \
-  X(exact, "exact", "the string or value gives the zone's local time in every year")                            \
-  X(exact_years, "exact_years", "the runs of years in which it does: first and last")                           \
-  X(exact_count, "exact_count", "how many years those are")                                                     \
-  X(first, "first", "a run's first year")                                                                       \
-  X(last, "last", "a run's last year")                                                                          \
-  X(names, "names", "names the grammar can't write: side, how, original and written")                           \
-  X(side, "side", "standard or daylight")                                                                       \
-  X(how, "how", "cut or stand-in")                                                                              \
-  X(original, "original", "a zone's own name")                                                                  \
-  X(written, "written", "what the text writes for it")                                                          \
-  X(reason, "reason", "why there is no answer, else null")                                                      \
-  X(now, "now", "check: the time now, with at, utc and the local time")                                         \
-  X(previous_change, "previous_change", "check: the last change of time, or null")                              \
-  X(next_change, "next_change", "check: the next change of time, or null")                                      \
-  X(machine, "machine", "check: the machine's zone: name, naming, link_target, path, usable, problems, footer") \
-  X(naming, "naming", "how the machine's zone got its name: one of the namings")                                \
-  X(link_target, "link_target", "where /etc/localtime links, or null")                                          \
-  X(clock, "clock", "check: what time() gives: at (the true time), time, error_seconds, agrees, periods")       \
-  X(error_seconds, "error_seconds", "time() minus universal time, or null")                                     \
-  X(agrees, "agrees", "time() is right and the local times never part")                                         \
-  X(periods, "periods", "stretches where the local times part: from, to, difference, reason")                   \
-  X(difference, "difference", "the value's local time minus the machine's, seconds")                            \
-  X(suggestion, "suggestion", "check: the value of this grammar for the machine's zone, as from gives it")      \
-  X(given, "given", "convert: TIME as given")                                                                   \
-  X(input, "input", "convert: how TIME was read: local, universal or seconds")                                  \
-  X(kind, "kind", "convert: unique, skipped or repeated")                                                       \
-  X(choice, "choice", "convert: earliest, latest or null")                                                      \
-  X(results, "results", "convert: the instants: at, utc, the local time in ZONE, and to_local")                 \
-  X(to_local, "to_local", "convert: the instant's local time in TO-ZONE, or universal time")                    \
-  X(version, "version", "the zone database's release, or null")                                                 \
-  X(directory, "directory", "the zone directory")                                                               \
-  X(link_to, "link_to", "the zone a name is another name for, or null")                                         \
-  X(posix_exact_years, "posix_exact_years", "from --all: the POSIX string's runs of exact years")               \
-  X(zones, "zones", "from --all: one row per zone name")                                                        \
-  X(libc, "libc", "--libc: how the C library reads the value, or absent without --libc")                        \
-  X(library_version, "library_version", "--libc: the library's version its reading was measured on")            \
-  X(as_written, "as_written", "--libc: the library reads the value as written")                                 \
-  X(outcome, "outcome", "--libc: rules, zone-file (a zone file of that name) or unknown")                       \
-  X(reads_as, "reads_as", "--libc: the zone the library keeps, in words, where it is not the value's; else null")
+#define TZCHECK_JSON_FIELDS(X)                                                                                         \
+  X(zone, "zone", "how the zone operand, or TZ, was read")                                                             \
+  X(to_zone, "to_zone", "convert: how TO-ZONE was read; null for universal time")                                      \
+  X(value, "value", "the operand or TZ as given; null when TZ is unset")                                               \
+  X(source, "source", "how it was read: one of the sources")                                                           \
+  X(path, "path", "the zone file read or looked for; null for a rule")                                                 \
+  X(usable, "usable", "false when there is no zone to work with (no such zone file, nothing of it sound)")             \
+  X(problems, "problems", "what was not read as likely meant, or why there is no zone")                                \
+  X(offset, "offset", "a problem's first byte")                                                                        \
+  X(length, "length", "a problem's bytes; 0 points between two")                                                       \
+  X(code, "code", "a problem's stable code")                                                                           \
+  X(message, "message", "a problem, in words")                                                                         \
+  X(in, "in", "where a problem's offset counts: value (the text) or file (the zone file)")                             \
+  X(also, "also", "other readings of the same text: each with source, path, same, usable and problems")                \
+  X(same, "same", "another reading gives the same local time as the one taken")                                        \
+  X(standard, "standard", "standard time: name and utc_offset")                                                        \
+  X(daylight, "daylight", "daylight time, or null: name, utc_offset, shift, start, end, rule_origin")                  \
+  X(name, "name", "a zone's name for a time, or a zone name")                                                          \
+  X(utc_offset, "utc_offset", "local time minus universal time, seconds, east positive")                               \
+  X(shift, "shift", "seconds daylight time is ahead of standard time")                                                 \
+  X(start, "start", "when daylight time starts: form, month, week, day, time")                                         \
+  X(end, "end", "when daylight time ends: form, month, week, day, time")                                               \
+  X(form, "form", "how a rule names a day: one of the rule forms")                                                     \
+  X(month, "month", "1 to 12")                                                                                         \
+  X(week, "week", "the grammar's week of the month")                                                                   \
+  X(day, "day", "a weekday (0 is Sunday), a day of the month, or of the year, as the form says")                       \
+  X(time, "time", "a change's time, seconds after midnight before it; in clock, what time() gives, or null")           \
+  X(rule_origin, "rule_origin", "this library's grammar: value, builtin or before; else null")                         \
+  X(footer, "footer", "a zone file's closing POSIX TZ string, or null")                                                \
+  X(year, "year", "a year")                                                                                            \
+  X(changes, "changes", "the changes of time in the year, as transitions")                                             \
+  X(from, "from", "the first year; in a period, the instant it starts")                                                \
+  X(to, "to", "the last year; in a period, the instant it ends")                                                       \
+  X(transitions, "transitions", "changes of time: at, utc, before, after")                                             \
+  X(at, "at", "an instant, seconds since 1970-01-01 00:00:00 UTC")                                                     \
+  X(utc, "utc", "an instant as universal time, YYYY-MM-DDThh:mm:ssZ")                                                  \
+  X(before, "before", "the local time just before a change")                                                           \
+  X(after, "after", "the local time at a change")                                                                      \
+  X(local, "local", "a local time, YYYY-MM-DDThh:mm:ss")                                                               \
+  X(days, "days", "calendar: every day of the year with date, daylight and change")                                    \
+  X(date, "date", "a date, YYYY-MM-DD")                                                                                \
+  X(change, "change", "calendar: start, end, start_and_end or null")                                                   \
+  X(posix_string, "posix", "posix: the POSIX TZ string found, or null")                                                \
+  X(tz, "tz", "from: the value of this library's grammar found, or null")                                              \
+  X(exact, "exact", "the string or value gives the zone's local time in every year")                                   \
+  X(exact_years, "exact_years", "the runs of years in which it does: first and last")                                  \
+  X(exact_count, "exact_count", "how many years those are")                                                            \
+  X(first, "first", "a run's first year")                                                                              \
+  X(last, "last", "a run's last year")                                                                                 \
+  X(names, "names", "names the grammar can't write: side, how, original and written")                                  \
+  X(side, "side", "standard or daylight")                                                                              \
+  X(how, "how", "cut or stand-in")                                                                                     \
+  X(original, "original", "a zone's own name")                                                                         \
+  X(written, "written", "what the text writes for it")                                                                 \
+  X(reason, "reason", "why there is no answer, else null")                                                             \
+  X(now, "now", "check: the time now, with at, utc and the local time")                                                \
+  X(previous_change, "previous_change", "check: the last change of time, or null")                                     \
+  X(next_change, "next_change", "check: the next change of time, or null")                                             \
+  X(machine, "machine", "check: the machine's zone: name, naming, link_target, path, usable, problems, footer")        \
+  X(naming, "naming", "how the machine's zone got its name: one of the namings")                                       \
+  X(link_target, "link_target", "where /etc/localtime links, or null")                                                 \
+  X(clock, "clock", "check: what time() gives: at (the true time), time, error_seconds, agrees, periods")              \
+  X(error_seconds, "error_seconds", "time() minus universal time, or null")                                            \
+  X(agrees, "agrees", "time() is right and the local times never part")                                                \
+  X(periods, "periods", "stretches where the local times part: from, to, difference, reason")                          \
+  X(difference, "difference", "the value's local time minus the machine's, seconds")                                   \
+  X(suggestion, "suggestion", "check: the value of this grammar for the machine's zone, as from gives it")             \
+  X(given, "given", "convert: TIME as given")                                                                          \
+  X(input, "input", "convert: how TIME was read: local, universal or seconds")                                         \
+  X(kind, "kind", "convert: unique, skipped or repeated")                                                              \
+  X(choice, "choice", "convert: earliest, latest or null")                                                             \
+  X(results, "results", "convert: the instants: at, utc, the local time in ZONE, and to_local")                        \
+  X(to_local, "to_local", "convert: the instant's local time in TO-ZONE, or universal time")                           \
+  X(version, "version", "the zone database's release, or null")                                                        \
+  X(directory, "directory", "the zone directory")                                                                      \
+  X(link_to, "link_to", "the zone a name is another name for, or null")                                                \
+  X(posix_exact_years, "posix_exact_years", "from --all: the POSIX string's runs of exact years")                      \
+  X(zones, "zones", "from --all: one row per zone name")                                                               \
+  X(libc, "libc", "--libc: how the C library reads the value, or absent without --libc")                               \
+  X(library_version, "library_version", "--libc: the library's version its reading was measured on")                   \
+  X(as_written, "as_written", "--libc: the library reads the value as written")                                        \
+  X(outcome, "outcome", "--libc: rules, zone-file (a zone file of that name) or unknown")                              \
+  X(reads_as, "reads_as", "--libc: the zone the library keeps, in words, where it is not the value's; else null")      \
+  X(wrong_seconds, "wrong_seconds", "seconds its local time is wrong over the years asked; 0 when exact")              \
+  X(wrong_years, "wrong_years", "the years it is wrong in: year and seconds")                                          \
+  X(seconds, "seconds", "how many seconds")                                                                            \
+  X(rules_found, "rules_found", "the rules the zone's changes follow in the years asked, its own text among them")     \
+  X(rules_checked, "rules_checked", "how many of them were held against the zone, the longest followed first")         \
+  X(other_zone, "other_zone", "compare: how the second ZONE was read")                                                 \
+  X(differ, "differ", "compare: the two local times part somewhere in the years; null when they can't be compared")    \
+  X(first_difference, "first_difference", "compare: where they first part: at, utc, zone_local, other_local; or null") \
+  X(zone_local, "zone_local", "compare: the local time of the first ZONE there")                                       \
+  X(other_local, "other_local", "compare: the local time of the second ZONE there")                                    \
+  X(differing_seconds, "differing_seconds", "compare: the seconds their local times differ in the years")              \
+  X(differing_years, "differing_years", "compare: the years they differ in: year and seconds")                         \
+  X(against, "against", "from --all --against: the earlier table: path, version, changed_zones; else null")            \
+  X(changed_zones, "changed_zones", "the zones whose POSIX string changed: name, earlier_posix, posix, wrong_from")    \
+  X(earlier_posix, "earlier_posix", "the earlier table's POSIX string, or null where it had none or no such zone")     \
+  X(error, "error", "a usage error under --json: code (usage-error) and message")                                      \
+  X(wrong_from, "wrong_from", "where the earlier string first parts from the zone now, in the years: at, utc; or null")
 
 // A rule's way of naming a day: the JSON "form".
 #define TZCHECK_RULE_FORMS(X)                                                                                       \

@@ -2,6 +2,7 @@
 #include "tools/tzcheck/zone_reading.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "timelib/civil.h"
 #include "timelib/describe.h"
@@ -11,15 +12,13 @@ namespace tzcheck {
 
 namespace {
 
-constexpr std::int64_t last_classic_year = 2037;
-
 std::string quoted(std::string_view bytes) {
   return '"' + timelib::shown_bytes(bytes) + '"';
 }
 
-bool same_local_time(const timelib::zone& a, const timelib::zone& b, comparison_years years) {
-  const std::vector<timelib::year_range> agree = timelib::years_in_agreement(a, b, years.first, years.last);
-  return agree.size() == 1 && agree.front().first == years.first && agree.front().last == years.last;
+bool same_local_time(const timelib::zone& a, const timelib::zone& b, years span) {
+  const std::vector<timelib::year_range> agree = timelib::years_in_agreement(a, b, span.first, span.last);
+  return agree.size() == 1 && agree.front().first == span.first && agree.front().last == span.last;
 }
 
 std::vector<found_problem> in_text(const std::vector<timelib::problem>& problems) {
@@ -69,12 +68,11 @@ bool something_there(const timelib::loaded_zone& loaded) {
 
 // The other readings of the text, held against the one taken.
 void find_others(zone_reading& reading, const timelib::parsed_zone& as_tz,
-                 const std::optional<timelib::loaded_zone>& as_file, const timelib::parsed_zone& as_posix,
-                 comparison_years years) {
-  reading.compared_from = years.first;
-  reading.compared_to = years.last;
+                 const std::optional<timelib::loaded_zone>& as_file, const timelib::parsed_zone& as_posix, years span) {
+  reading.compared_from = span.first;
+  reading.compared_to = span.last;
   const auto same = [&](const timelib::zone& other) {
-    return reading.value.has_value() && same_local_time(*reading.value, other, years);
+    return reading.value.has_value() && same_local_time(*reading.value, other, span);
   };
   if (reading.kind != source::tz) {
     reading.also.push_back({source::tz, std::nullopt, as_tz.problems.empty(), same(as_tz.value)});
@@ -93,24 +91,95 @@ void find_others(zone_reading& reading, const timelib::parsed_zone& as_tz,
 
 // The value `from` gives for a zone, for a hint; none when it has none
 // exact in every year.
-std::optional<std::string> value_for(const timelib::zone& zone, comparison_years years) {
-  const std::optional<timelib::rule_fit> fit =
-      timelib::fit_rules(zone, years.first, years.last, timelib::zone_kind::tz);
-  if (!fit || fit->exact_years != years.last - years.first + 1) return std::nullopt;
+std::optional<std::string> value_for(const timelib::zone& zone, years span) {
+  const std::optional<timelib::rule_fit> fit = timelib::fit_rules(zone, span.first, span.last, timelib::zone_kind::tz);
+  if (!fit || fit->exact_years != span.last - span.first + 1) return std::nullopt;
   return fit->text;
+}
+
+// A value read whole as this grammar that names a zone file of another
+// local time ("CET", "EST5EDT"): the reading follows the grammar, as TZ
+// would, but the person likely meant the zone, so it is a problem.
+void flag_other_zone(zone_reading& reading) {
+  if (reading.kind != source::tz && reading.kind != source::tz_environment) return;
+  for (const other_reading& other : reading.also) {
+    if ((other.kind != source::zone_name && other.kind != source::zone_file) || other.same || other.refusal) continue;
+    const std::string text = reading.text.value_or("");
+    const std::string name = text.starts_with(":") ? text.substr(1) : text;
+    const std::string head = quoted(text) + " reads whole as a value of this library's grammar, which is taken, but " +
+                             "it also names the zone file " + quoted(other.path.value_or("")) +
+                             ", which gives another local time: ";
+    const std::string way = reading.kind == source::tz_environment
+                                ? "for that zone's local time set TZ to what tzcheck from " + quoted(name) + " gives"
+                                : "write " + quoted(":" + name) + " for the zone file";
+    reading.problems.push_back(
+        {timelib::problem{0, text.size(), timelib::problem_code::value_names_other_zone, head + way}, false});
+    return;
+  }
+}
+
+// The zone names of the directory nearest a name that isn't there: one or
+// two letters off (an edit distance of at most 2, 1 for short names).
+std::vector<std::string> names_near(std::string_view name, const platform& system) {
+  if (!system.list_zones) return {};
+  const timelib::zone_listing listing = system.list_zones();
+  const std::size_t most = name.size() <= 4 ? 1 : 2;
+  std::size_t best = most + 1;
+  std::vector<std::string> near;
+  std::vector<std::size_t> row;
+  std::vector<std::size_t> previous;
+  for (const timelib::zone_entry& entry : listing.entries) {
+    const std::string& other = entry.name;
+    if (other.size() + most < name.size() || name.size() + most < other.size()) continue;
+    previous.resize(other.size() + 1);
+    row.resize(other.size() + 1);
+    for (std::size_t j = 0; j <= other.size(); ++j) previous[j] = j;
+    for (std::size_t i = 1; i <= name.size(); ++i) {
+      row[0] = i;
+      for (std::size_t j = 1; j <= other.size(); ++j) {
+        const std::size_t change = previous[j - 1] + (name[i - 1] == other[j - 1] ? 0 : 1);
+        row[j] = std::min({change, previous[j] + 1, row[j - 1] + 1});
+      }
+      std::swap(row, previous);
+    }
+    const std::size_t distance = previous[other.size()];
+    if (distance < best) {
+      best = distance;
+      near.clear();
+    }
+    if (distance == best && near.size() < 3) near.push_back(other);
+  }
+  return near;
+}
+
+// "did you mean" for a zone name that isn't there.
+void suggest_names(zone_reading& reading, const platform& system) {
+  if (reading.kind != source::zone_name || reading.value) return;
+  for (found_problem& found : reading.problems) {
+    if (found.problem.code != timelib::problem_code::zone_not_found) continue;
+    const std::string text = reading.text.value_or("");
+    const std::vector<std::string> near = names_near(text.starts_with(":") ? text.substr(1) : text, system);
+    if (near.empty()) return;
+    std::string said;
+    for (std::size_t i = 0; i < near.size(); ++i) {
+      said += (i == 0 ? "" : i + 1 == near.size() ? " or " : ", ") + quoted(near[i]);
+    }
+    found.problem.message += "; did you mean " + said + "?";
+    return;
+  }
 }
 
 }  // namespace
 
-comparison_years default_years(const platform& system) {
+years default_years(const platform& system, horizon reach) {
   const std::int64_t now = system.now();
   const std::int64_t this_year =
       timelib::civil::split_days(timelib::civil::floor_div(now, timelib::civil::seconds_per_day)).year;
-  return {this_year, std::max(this_year, last_classic_year)};
+  return {this_year, std::max(this_year, reach == horizon::device ? last_device_year : last_classic_year)};
 }
 
 zone_reading read_operand(const std::string& text, bool force_posix, const platform& system) {
-  const comparison_years years = default_years(system);
+  const years span = default_years(system);
   const timelib::parsed_zone as_tz = timelib::parse_zone(text);
   const timelib::parsed_zone as_posix = timelib::parse_posix_zone(text);
   std::optional<timelib::loaded_zone> as_file;
@@ -145,7 +214,9 @@ zone_reading read_operand(const std::string& text, bool force_posix, const platf
     reading.value = as_tz.value;
     reading.problems = in_text(as_tz.problems);
   }
-  find_others(reading, as_tz, as_file, as_posix, years);
+  find_others(reading, as_tz, as_file, as_posix, span);
+  flag_other_zone(reading);
+  suggest_names(reading, system);
   return reading;
 }
 
@@ -163,21 +234,33 @@ zone_reading read_environment(const platform& system) {
   if (!name.empty() && (text.starts_with(":") || !parsed.problems.empty())) {
     const timelib::loaded_zone loaded = system.load_zone(text);
     if (loaded.value) {
-      const comparison_years years = default_years(system);
-      const std::optional<std::string> value = value_for(*loaded.value, years);
+      const years span = default_years(system);
+      const std::optional<std::string> value = value_for(*loaded.value, span);
       std::string message = "TZ holds the zone name " + quoted(name) +
                             ", but this library reads TZ as a value of its own grammar, not as a zone name";
       if (value) {
-        message += ": for " + timelib::shown_bytes(name) + "'s local time from " + std::to_string(years.first) +
-                   " to " + std::to_string(years.last) + " set TZ=" + quoted(*value) + " (as tzcheck from gives it)";
+        message += ": for " + timelib::shown_bytes(name) + "'s local time from " + std::to_string(span.first) + " to " +
+                   std::to_string(span.last) + " set TZ=" + quoted(*value) + " (as tzcheck from gives it)";
       } else {
         message += ", and no value of that grammar gives " + timelib::shown_bytes(name) +
-                   "'s local time in every year from " + std::to_string(years.first) + " to " +
-                   std::to_string(years.last) + " (see tzcheck from)";
+                   "'s local time in every year from " + std::to_string(span.first) + " to " +
+                   std::to_string(span.last) + " (see tzcheck from)";
       }
       reading.problems.insert(
           reading.problems.begin(),
           {timelib::problem{0, text.size(), timelib::problem_code::zone_name_as_value, message}, false});
+    }
+  } else if (!name.empty() && parsed.problems.empty()) {
+    // TZ=CET: read whole as this grammar, as a program on the library
+    // reads it, while the zone file of that name is an hour or two east.
+    const timelib::loaded_zone loaded = system.load_zone(text);
+    if (loaded.value) {
+      const years span = default_years(system);
+      reading.compared_from = span.first;
+      reading.compared_to = span.last;
+      reading.also.push_back({source::zone_name, loaded.path, loaded.problems.empty(),
+                              same_local_time(parsed.value, *loaded.value, span)});
+      flag_other_zone(reading);
     }
   }
   return reading;

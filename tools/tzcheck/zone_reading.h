@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "timelib/zone.h"
+#include "tools/tzcheck/arguments.h"
 #include "tools/tzcheck/platform.h"
 #include "tools/tzcheck/vocabulary.h"
 
@@ -69,14 +70,17 @@ struct zone_reading {
   bool whole() const { return value.has_value() && problems.empty(); }
 };
 
-// The years over which readings are compared, and for which a hint's value
-// is fitted: this year to the last year of 32-bit time, as the classic
-// calls see it.
-struct comparison_years {
-  std::int64_t first;
-  std::int64_t last;
-};
-comparison_years default_years(const platform& system);
+// How far ahead a command looks by default: to the last year of 32-bit
+// time, as the classic calls see it, or for a string a device keeps for
+// years (posix), to 2100.
+enum class horizon : std::uint8_t { classic, device };
+inline constexpr std::int64_t last_classic_year = 2037;
+inline constexpr std::int64_t last_device_year = 2100;
+
+// The years a command covers by default, and over which readings are
+// compared and a hint's value is fitted: this year on, to the horizon. The
+// one home of the default years: every command takes them from here.
+years default_years(const platform& system, horizon reach = horizon::classic);
 
 zone_reading read_operand(const std::string& text, bool force_posix, const platform& system);
 
