@@ -344,12 +344,14 @@ TEST(FitRules, TakesOnlyTheCandidatesTheCallersTestAccepts) {
   const std::optional<timelib::rule_fit> other =
       timelib::fit_rules(new_york, 2000, 2037, zone_kind::posix,
                          [&](const timelib::zone&, std::string_view text) { return text != footer; });
+  // The same changes named another way, within the hours a POSIX time
+  // may have, rather than a rule right in fewer years.
   ASSERT_TRUE(other);
-  EXPECT_EQ(other->text, "EST5EDT,M4.1.0,M10.5.0");
-  EXPECT_EQ(other->exact, (std::vector<year_range>{{2000, 2006}}));
+  EXPECT_EQ(other->text, "EST5EDT,M3.2.0,M11.2.0/-166");
+  EXPECT_EQ(other->exact, (std::vector<year_range>{{2007, 2037}}));
   EXPECT_EQ(other->wrong_seconds, seconds_wrong(new_york, other->value, 2000, 2037));
   EXPECT_EQ(other->rules_found, 2u);
-  EXPECT_EQ(other->rules_checked, 1u);
+  EXPECT_EQ(other->rules_checked, 2u);
 
   EXPECT_FALSE(timelib::fit_rules(new_york, 2000, 2037, zone_kind::posix,
                                   [](const timelib::zone&, std::string_view) { return false; }));

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "timelib/c_library.h"
 #include "timelib/problem.h"
 #include "timelib/zone.h"
 #include "tools/tzcheck/arguments.h"
@@ -197,7 +198,7 @@ TEST(Arguments, RefusesMisuseWithAMessageThatNamesIt) {
       {{"explain", "--earliest", "CET-1"}, "--earliest and --latest apply to convert only"},
       {{"explain", "--libc", "uclibc", "CET-1"}, "--libc takes glibc, musl, newlib, newlib-nano or picolibc, not "},
       {{"explain", "--libc"}, "option \"--libc\" needs a library: glibc, musl"},
-      {{"posix", "--libc", "musl", "CET-1"}, "--libc applies to explain and check only"},
+      {{"from", "--libc", "musl", "CET-1"}, "--libc applies to explain, check and posix only"},
       {{"convert", "--earliest", "--latest", "2027-01-01", "CET-1"}, "can't be given together"},
       {{"convert", "2027-01-01"}, "convert needs a TIME and a ZONE"},
       {{"convert", "a", "b", "c", "d"}, "too many operands: convert takes TIME, ZONE and TO-ZONE"},
@@ -574,6 +575,37 @@ TEST(LibcReading, SaysWhatTheDevicesLibraryKeepsAndShowsWithTheReasonsAndFailsTh
     EXPECT_NE(text.find(r.text), std::string::npos) << text;
     EXPECT_NE(json.text().find(r.json), std::string::npos) << json.text();
     EXPECT_NE(json.text().find("\"libc\": {"), std::string::npos);
+  }
+}
+
+// posix --libc answers only with a string that library reads as written:
+// for a rule with negative change times, another form of the same changes
+// where the library can't read them, and none where it can't read the names.
+TEST(LibcReading, PosixAnswersWithAStringTheLibraryReadsAsWritten) {
+  const std::string rule = "<-02>2<-01>,M3.5.0/-1,M10.5.0/0";
+  struct row {
+    const char* library;
+    bool answered;
+    bool same_string;
+  };
+  const row rows[] = {{"glibc", true, true}, {"musl", true, true}, {"picolibc", true, false}, {"newlib", false, false}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.library);
+    const tzcheck::parsed_arguments arguments = parsed({"posix", "--posix", "--libc", r.library, rule});
+    ASSERT_TRUE(arguments.line) << arguments.error;
+    const tzcheck::fit_result result = tzcheck::compute_fit(*arguments.line, fixed_platform());
+    ASSERT_EQ(result.fit.has_value(), r.answered) << tzcheck::fit_text(result);
+    if (!r.answered) {
+      EXPECT_NE(tzcheck::fit_text(result).find("no POSIX TZ string that newlib reads as written"), std::string::npos);
+      EXPECT_EQ(tzcheck::fit_status(result), tzcheck::status_problem);
+      continue;
+    }
+    EXPECT_EQ(result.fit->wrong_seconds, 0) << result.fit->text;
+    EXPECT_EQ(result.fit->text == rule, r.same_string) << result.fit->text;
+    EXPECT_TRUE(timelib::read_with(*timelib::c_library_named(r.library), result.fit->text, {}, result.range.first,
+                                   result.range.last)
+                    .as_written())
+        << result.fit->text;
   }
 }
 

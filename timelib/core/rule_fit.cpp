@@ -275,6 +275,10 @@ struct rule_shape {
   year_shape shape;  // the run's last year, for the states and their names
   side start;
   side end;
+  // Every side the run's years share, likeliest first: where a caller's
+  // test refuses the likeliest pair, another names the same changes.
+  std::vector<side> starts;
+  std::vector<side> ends;
 };
 
 std::vector<rule_shape> rules_of_runs(const std::vector<year_shape>& shapes, const std::vector<year_sides>& sides) {
@@ -284,9 +288,14 @@ std::vector<rule_shape> rules_of_runs(const std::vector<year_shape>& shapes, con
   const auto close = [&] {
     if (!run) return;
     if (run->form == year_shape::kind::fixed) {
-      rules.push_back({*run, {}, {}});
+      rules.push_back({*run, {}, {}, {}, {}});
     } else {
-      rules.push_back({*run, likeliest(common.start), likeliest(common.end)});
+      const auto by_rank = [](std::vector<side> kept) {
+        std::stable_sort(kept.begin(), kept.end(), [](const side& a, const side& b) { return a.rank < b.rank; });
+        return kept;
+      };
+      rules.push_back(
+          {*run, likeliest(common.start), likeliest(common.end), by_rank(common.start), by_rank(common.end)});
     }
     run.reset();
   };
@@ -609,6 +618,27 @@ std::vector<year_range> years_right(const std::vector<year_wrong>& wrong, std::i
   return right;
 }
 
+// The likeliest other pair of the run's shared sides that the caller's
+// test takes, of at most `pairs_tried` pairs.
+template <typename Write, typename Whole>
+std::optional<written_rule> another_side_accepted(const rule_shape& rule, const Write& write, const Whole& whole,
+                                                  const candidate_test& accept) {
+  constexpr std::size_t pairs_tried = 256;
+  std::size_t tried = 0;
+  for (const side& start : rule.starts) {
+    for (const side& end : rule.ends) {
+      if (start == rule.start && end == rule.end) continue;
+      if (++tried > pairs_tried) return std::nullopt;
+      rule_shape other = rule;
+      other.start = start;
+      other.end = end;
+      std::optional<written_rule> text = write(other);
+      if (text && whole(*text) && accept(text->value, text->text)) return text;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<rule_fit> fit_rules(const zone& reference, std::int64_t first_year, std::int64_t last_year,
@@ -691,8 +721,17 @@ std::optional<rule_fit> fit_rules(const zone& reference, std::int64_t first_year
       ++found;  // found, but not held against the zone
       continue;
     }
-    std::optional<written_rule> rule =
-        written(grammar == zone_kind::tz ? written_tz(rules[r]) : written_posix(rules[r]));
+    const auto write = [grammar](const rule_shape& shape) {
+      return grammar == zone_kind::tz ? written_tz(shape) : written_posix(shape);
+    };
+    std::optional<written_rule> rule = written(write(rules[r]));
+    // Refused by the caller's test: the other sides the run shares, start
+    // and end each from the likeliest on, until one pair passes.
+    if (!rule && accept) {
+      const auto whole = [grammar](const written_rule& text) { return reads_whole(text, grammar); };
+      rule = another_side_accepted(rules[r], write, whole, accept);
+      if (rule) ++checked;
+    }
     if (rule) consider(*rule);
   }
   return finished();

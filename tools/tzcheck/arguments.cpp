@@ -57,7 +57,7 @@ constexpr std::array<subcommand_entry, 9> subcommand_table = {{
      "every change of time from --from to --to"},
     {"calendar", subcommand::calendar, "[--year YEAR] [--json] [--posix] [ZONE]",
      "the year's months, daylight time and the change days marked"},
-    {"posix", subcommand::posix, "[--from YEAR] [--to YEAR] [--json] [--posix] [ZONE]",
+    {"posix", subcommand::posix, "[--from YEAR] [--to YEAR] [--json] [--posix] [--libc NAME] [ZONE]",
      "the POSIX TZ string for the zone, and the years it is exact"},
     {"from", subcommand::from,
      "[--from YEAR] [--to YEAR] [--json] [--posix] ZONE | --all [--csv | --json] [--against FILE.json]",
@@ -152,8 +152,9 @@ std::string misuse_of(const command_line& line) {
     return std::string(line.from_year ? "--from" : "--to") + " applies to transitions, posix, from and compare only";
   }
   if (line.year && line.command != subcommand::calendar) return "--year applies to calendar only";
-  if (line.libc && line.command != subcommand::explain && line.command != subcommand::check) {
-    return "--libc applies to explain and check only";
+  if (line.libc && line.command != subcommand::explain && line.command != subcommand::check &&
+      line.command != subcommand::posix) {
+    return "--libc applies to explain, check and posix only";
   }
   if (line.from_year && line.to_year && *line.from_year > *line.to_year) {
     return "--from " + std::to_string(*line.from_year) + " comes after --to " + std::to_string(*line.to_year);

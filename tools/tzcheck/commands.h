@@ -72,8 +72,9 @@ struct fit_result {
   zone_reading zone;
   timelib::zone_kind grammar;  // posix for `posix`, tz for `from`
   years range;
-  std::optional<timelib::rule_fit> fit;  // none, or a fit exact in no year, when there is no answer
-  std::string reason;                    // why there is none
+  std::optional<timelib::rule_fit> fit;    // none, or a fit exact in no year, when there is no answer
+  std::string reason;                      // why there is none
+  std::optional<timelib::c_library> libc;  // posix --libc: only strings it reads as written
 };
 fit_result compute_fit(const command_line& line, const platform& system);
 std::string fit_text(const fit_result& result);

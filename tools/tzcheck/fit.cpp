@@ -3,6 +3,7 @@
 // the zone's local time, the least wrong over the years asked, and how
 // wrong it is.
 
+#include "timelib/c_library.h"
 #include "timelib/describe.h"
 #include "tools/tzcheck/commands.h"
 #include "tools/tzcheck/json_parts.h"
@@ -38,7 +39,8 @@ fit_result compute_fit(const command_line& line, const platform& system) {
       posix ? timelib::zone_kind::posix : timelib::zone_kind::tz,
       years_of(line, default_years(system, posix ? horizon::device : horizon::classic)),
       std::nullopt,
-      {}};
+      {},
+      posix ? line.libc : std::nullopt};
   if (!result.zone.value) {
     result.reason = "there is no zone to find it for";
     return result;
@@ -52,9 +54,20 @@ fit_result compute_fit(const command_line& line, const platform& system) {
       return back.kind == source::tz && back.whole();
     };
   }
+  // For a device's C library, only a string it reads as written over the
+  // years asked: a better string it misreads would be worse on the device.
+  if (result.libc) {
+    accept = [library = *result.libc, range = result.range](const timelib::zone&, std::string_view text) {
+      return timelib::read_with(library, text, {}, range.first, range.last).as_written();
+    };
+  }
   result.fit = timelib::fit_rules(*result.zone.value, result.range.first, result.range.last, result.grammar, accept);
-  if (!result.fit)
+  if (!result.fit && result.libc) {
+    result.reason = "no POSIX TZ string that " + std::string(timelib::traits_of(*result.libc).name) +
+                    " reads as written can say its offsets and changes";
+  } else if (!result.fit) {
     result.reason = posix ? "no POSIX TZ string can say its offsets" : "this grammar can't say its offsets";
+  }
   return result;
 }
 
@@ -89,6 +102,11 @@ std::string fit_text(const fit_result& result) {
   const timelib::rule_fit& fit = *result.fit;
   const std::int64_t all = result.range.last - result.range.first + 1;
   text += (posix ? "POSIX TZ string: " : "TZ=") + shell_quoted(fit.text) + "\n";
+  if (result.libc) {
+    const timelib::c_library_traits& traits = timelib::traits_of(*result.libc);
+    text += "read as written by " + std::string(traits.name) + " " + std::string(traits.measured) +
+            ", among the strings it reads so\n";
+  }
   if (fit.wrong_seconds == 0) {
     text += "exact: the same local time at every instant " + span + ", held against the zone change by change\n";
   } else {
