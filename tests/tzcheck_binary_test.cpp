@@ -29,6 +29,7 @@
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/tzif_builder.h"
+#include "timelib/c_library.h"
 #include "timelib/problem.h"
 #include "timelib/zone_database.h"
 #include "tools/tzcheck/json_writer.h"
@@ -791,6 +792,28 @@ std::vector<std::pair<std::string, std::string>> csv_rows(const std::string& out
     if (fields.size() == 7) rows.emplace_back(fields[0], fields[4]);
   }
   return rows;
+}
+
+// from --all --libc: every POSIX string of the table is one the library
+// reads as written (none with quoted names for newlib), and a zone whose
+// own rule it reads keeps it.
+TEST(Binary, FromAllForADevicesLibraryGivesOnlyStringsItReadsAsWritten) {
+  const program_result csv =
+      run_tzcheck({"from", "--all", "--csv", "--libc", "newlib", "--from", "2026", "--to", "2037"});
+  ASSERT_EQ(csv.exit_status, 0) << csv.errors;
+  std::size_t strings = 0;
+  for (const auto& [name, posix] : csv_rows(csv.output)) {
+    if (posix.empty()) continue;
+    ++strings;
+    EXPECT_TRUE(timelib::read_with(timelib::c_library::newlib, posix, {}, 2026, 2037).as_written())
+        << name << " " << posix;
+    if (name == "Europe/Berlin") {
+      EXPECT_EQ(posix, "CET-1CEST,M3.5.0,M10.5.0/3");
+    }
+  }
+  EXPECT_GT(strings, 100u);
+  const program_result text = run_tzcheck({"from", "--all", "--libc", "newlib", "--from", "2026", "--to", "2027"});
+  EXPECT_NE(text.output.find("POSIX TZ strings only as newlib 3.3.0 reads them as written\n"), std::string::npos);
 }
 
 // A name may itself start with ":", which a zone name's reader leaves off:

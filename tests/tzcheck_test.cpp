@@ -198,7 +198,7 @@ TEST(Arguments, RefusesMisuseWithAMessageThatNamesIt) {
       {{"explain", "--earliest", "CET-1"}, "--earliest and --latest apply to convert only"},
       {{"explain", "--libc", "uclibc", "CET-1"}, "--libc takes glibc, musl, newlib, newlib-nano or picolibc, not "},
       {{"explain", "--libc"}, "option \"--libc\" needs a library: glibc, musl"},
-      {{"from", "--libc", "musl", "CET-1"}, "--libc applies to explain, check and posix only"},
+      {{"from", "--libc", "musl", "CET-1"}, "--libc applies to explain, check, posix and from --all only"},
       {{"convert", "--earliest", "--latest", "2027-01-01", "CET-1"}, "can't be given together"},
       {{"convert", "2027-01-01"}, "convert needs a TIME and a ZONE"},
       {{"convert", "a", "b", "c", "d"}, "too many operands: convert takes TIME, ZONE and TO-ZONE"},

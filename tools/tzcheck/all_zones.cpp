@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "timelib/c_library.h"
 #include "timelib/describe.h"
 #include "tools/tzcheck/commands.h"
 #include "tools/tzcheck/json_parts.h"
@@ -63,6 +64,14 @@ std::string csv_field(std::string text) {
 all_zones_result compute_all_zones(const command_line& line, const platform& system, progress& shown) {
   all_zones_result result;
   result.range = years_of(line, default_years(system));
+  result.libc = line.libc;
+  // For a device's C library, only the strings it reads as written.
+  timelib::candidate_test device_reads;
+  if (result.libc) {
+    device_reads = [library = *result.libc, range = result.range](const timelib::zone&, std::string_view text) {
+      return timelib::read_with(library, text, {}, range.first, range.last).as_written();
+    };
+  }
   timelib::zone_listing listing = system.list_zones();
   result.directory = std::move(listing.directory);
   result.version = std::move(listing.version);
@@ -91,7 +100,8 @@ all_zones_result compute_all_zones(const command_line& line, const platform& sys
       // fit_rules() gives only texts its parsers read back without a
       // problem, so each value reads whole here as this grammar.
       row.tz = timelib::fit_rules(*loaded.value, result.range.first, result.range.last, timelib::zone_kind::tz);
-      row.posix = timelib::fit_rules(*loaded.value, result.range.first, result.range.last, timelib::zone_kind::posix);
+      row.posix = timelib::fit_rules(*loaded.value, result.range.first, result.range.last, timelib::zone_kind::posix,
+                                     device_reads);
       fitted_files.insert_or_assign(file, std::pair{*loaded.value, result.rows.size()});
     }
     row.problems = std::move(loaded.problems);
@@ -207,6 +217,11 @@ std::string all_zones_text(const all_zones_result& result) {
                      std::to_string(result.rows.size()) + " zone names, years " + std::to_string(result.range.first) +
                      " to " + std::to_string(result.range.last) + "\n";
   for (const timelib::problem& problem : result.problems) text += "  " + problem.message + "\n";
+  if (result.libc) {
+    const timelib::c_library_traits& traits = timelib::traits_of(*result.libc);
+    text += "POSIX TZ strings only as " + std::string(traits.name) + " " + std::string(traits.measured) +
+            " reads them as written\n";
+  }
   std::size_t name_width = 4;
   std::size_t tz_width = 8;
   for (const zone_row& row : result.rows) {
@@ -247,6 +262,14 @@ void all_zones_json(const all_zones_result& result, json_writer& json) {
                             result.version.empty() ? std::nullopt : std::optional<std::string>(result.version));
   json.number_field(field::from, result.range.first);
   json.number_field(field::to, result.range.last);
+  if (result.libc) {
+    const timelib::c_library_traits& traits = timelib::traits_of(*result.libc);
+    json.key(field::libc);
+    json.begin_object();
+    json.string_field(field::name, traits.name);
+    json.string_field(field::library_version, traits.measured);
+    json.end_object();
+  }
   json.key(field::problems);
   json.begin_array();
   for (const timelib::problem& problem : result.problems) write_problem(problem, false, json);

@@ -60,7 +60,7 @@ constexpr std::array<subcommand_entry, 9> subcommand_table = {{
     {"posix", subcommand::posix, "[--from YEAR] [--to YEAR] [--json] [--posix] [--libc NAME] [ZONE]",
      "the POSIX TZ string for the zone, and the years it is exact"},
     {"from", subcommand::from,
-     "[--from YEAR] [--to YEAR] [--json] [--posix] ZONE | --all [--csv | --json] [--against FILE.json]",
+     "[--from YEAR] [--to YEAR] [--json] [--posix] ZONE | --all [--csv | --json] [--against FILE.json] [--libc NAME]",
      "this library's value for the zone, or for --all zones"},
     {"compare", subcommand::compare, "[--from YEAR] [--to YEAR] [--json] [--posix] ZONE ZONE",
      "whether two zones give the same local time, and where they first part"},
@@ -153,8 +153,8 @@ std::string misuse_of(const command_line& line) {
   }
   if (line.year && line.command != subcommand::calendar) return "--year applies to calendar only";
   if (line.libc && line.command != subcommand::explain && line.command != subcommand::check &&
-      line.command != subcommand::posix) {
-    return "--libc applies to explain, check and posix only";
+      line.command != subcommand::posix && !(line.command == subcommand::from && line.all)) {
+    return "--libc applies to explain, check, posix and from --all only";
   }
   if (line.from_year && line.to_year && *line.from_year > *line.to_year) {
     return "--from " + std::to_string(*line.from_year) + " comes after --to " + std::to_string(*line.to_year);

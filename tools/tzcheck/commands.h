@@ -117,6 +117,7 @@ struct all_zones_result {
   std::vector<zone_row> rows;
   std::vector<timelib::problem> problems;  // why the directory couldn't be listed
   std::optional<earlier_table> against;
+  std::optional<timelib::c_library> libc;  // --libc: POSIX strings only as it reads them as written
 };
 
 // The earlier table read for --against, before any zone is fitted: a file
