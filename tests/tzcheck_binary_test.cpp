@@ -505,13 +505,19 @@ TEST(Binary, AShortNameThatIsAlsoAnotherZoneIsAProblemWhereverItIsRead) {
     int status;
     const char* says;
   };
+  // Where the machine's zone is bound over the file /etc/localtime links to
+  // (Etc/UTC here, as CI does), the file UTC does give another local time.
+  const std::optional<timelib::zone> utc_file = timelib::load_zone("UTC").value;
+  const bool utc_file_is_utc =
+      utc_file && utc_file->to_local(std::chrono::sys_seconds{}).offset.count() == 0 &&
+      utc_file->to_local(std::chrono::sys_seconds{std::chrono::seconds{1782864000}}).offset.count() == 0;
   const row rows[] = {
       {{"explain", "CET"}, {}, 1, "[value-names-other-zone]"},
       {{"explain", "EET"}, {}, 1, "[value-names-other-zone]"},
       {{"explain", "EST5EDT"}, {}, 1, "[value-names-other-zone]"},
       {{"explain"}, "CET", 1, "set TZ to what tzcheck from \"CET\" gives [value-names-other-zone]"},
       {{"convert", "2026-06-01 12:00", "UTC", "CET"}, {}, 1, "\"CET\" read as a value of this library's TZ grammar\n"},
-      {{"explain", "UTC"}, {}, 0, "\"UTC\" read as a value of this library's TZ grammar\n"},
+      {{"explain", "UTC"}, {}, utc_file_is_utc ? 0 : 1, "\"UTC\" read as a value of this library's TZ grammar\n"},
       {{"explain", ":CET"}, {}, 0, "\"CET\", UTC+01:00"},
       {{"explain", "Europe/Berln"}, {}, 1, "; did you mean \"Europe/Berlin\"? [zone-not-found]"},
   };
