@@ -34,6 +34,7 @@ install(TARGETS timelib EXPORT timelibTargets
 install(FILES
   ${PROJECT_SOURCE_DIR}/timelib/c_library.h
   ${PROJECT_SOURCE_DIR}/timelib/civil.h
+  ${PROJECT_SOURCE_DIR}/timelib/clock_years.h
   ${PROJECT_SOURCE_DIR}/timelib/daylight_state.h
   ${PROJECT_SOURCE_DIR}/timelib/describe.h
   ${PROJECT_SOURCE_DIR}/timelib/format.h

@@ -13,12 +13,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "tests/support/files.h"
@@ -331,6 +333,17 @@ TEST_F(LoadZone, AZoneFromAFileComparesEqualToTheSameFileReadAgain) {
   EXPECT_EQ(copy, *first.value);
   EXPECT_NE(copy, timelib::parse_posix_zone("TST-3").value);
   EXPECT_NE(copy, *timelib::load_zone("Europe/Berlin", "/usr/share/zoneinfo").value);
+}
+
+// The code list says of each code whether its offset counts in a zone file:
+// exactly the zone-file reader's codes do, wherever a new code is added.
+TEST(ZoneFileFlaws, AreExactlyTheZoneFileReadersCodes) {
+  for (std::size_t i = 0; i < timelib::problem_code_count; ++i) {
+    const auto code = static_cast<timelib::problem_code>(i);
+    const std::string_view name = timelib::problem_code_name(code);
+    EXPECT_EQ(timelib::is_zone_file_flaw(code), name.starts_with("tzif-")) << name;
+  }
+  EXPECT_FALSE(timelib::is_zone_file_flaw(static_cast<timelib::problem_code>(timelib::problem_code_count)));
 }
 
 }  // namespace

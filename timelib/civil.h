@@ -247,6 +247,13 @@ constexpr std::int64_t greatest_day = floor_div(INT64_MAX, seconds_per_day);
 constexpr std::int32_t least_day_first_second = static_cast<std::int32_t>(floor_mod(INT64_MIN, seconds_per_day));
 constexpr std::int32_t greatest_day_last_second = static_cast<std::int32_t>(floor_mod(INT64_MAX, seconds_per_day));
 
+// The years, either side of year 0, that code taking a year from outside
+// clamps to or refuses past: beyond the last year a 64-bit count of seconds
+// reaches, so no year with an instant is cut off, and small enough that a
+// year's days, months and seconds stay far inside 64 bits.
+constexpr std::int64_t year_limit = std::int64_t{1} << 40;
+static_assert(year_limit > greatest_day / 365);
+
 // A count of seconds as a date and a time of day.
 struct civil_second {
   civil_day date;

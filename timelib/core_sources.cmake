@@ -13,6 +13,7 @@ set(timelib_core_sources
   core/parse_zone.cpp
   core/quoted_excerpt.cpp
   core/rule_fit.cpp
+  core/rule_local_time.cpp
   core/transition_table.cpp
   core/zone.cpp
   core/zone_clock.cpp

@@ -20,6 +20,9 @@ namespace timelib {
 // none can upset a terminal and each can be pointed at.
 std::string shown_bytes(std::string_view bytes);
 
+// The bytes in double quotes as shown_bytes() shows them: "Europe/Paris".
+std::string quoted(std::string_view bytes);
+
 // The most bytes of a value a problem's message quotes. A message about a
 // stretch of the value (the rest of it after a name, a run of digits)
 // quotes its first bytes only, so a long value is not written out again in

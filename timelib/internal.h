@@ -14,6 +14,7 @@
 #include "timelib/core/clock_reading.h"
 #include "timelib/core/rule_zone.h"
 #include "timelib/core/rules.h"
+#include "timelib/time_to_tm.h"  // IWYU pragma: export
 #include "timelib/timelib.h"
 
 namespace timelib {
@@ -46,52 +47,6 @@ extern heap_request heap_allocate;
 // Days of a common year before each month; entry 12 is the year's length.
 // From March on a leap year adds one. The calendar's own table.
 using civil::days_before_month;
-
-// The start and the end of daylight time as days of one year (from 0). Not
-// clamped to the year: a rule can name a day past the end of its month, and
-// in December past the end of the year (up to 371), which then never equals
-// a day of the year.
-struct dst_change {
-  std::int32_t start_day;
-  std::int32_t end_day;
-};
-
-// The change days of `rules` in one year. The year is described by `leap`
-// (1 or 0) and `year_base_day`, the day number (days since 1904-01-01) of
-// 31 December of the year before.
-//
-// tzset() stores only rules whose month, week and day are in range. A record
-// built another way may hold anything: a month outside [1, 12] is taken as
-// the nearest month, as it indexes days_before_month; any week and day go
-// into the formula as they are, its sums wrapping at 32 bits (a week of
-// 10 names a day ten weeks on, past the month and perhaps the year).
-dst_change dst_change_days(const tz_rules& rules, std::int32_t leap, std::int32_t year_base_day);
-
-// The same for a year given by the weekday of its 1 January (Sunday = 0),
-// which a conversion has at hand.
-inline dst_change dst_change_days_of_year(const tz_rules& rules, std::int32_t leap, std::int32_t first_weekday) {
-  // Only the month indexes a table; see dst_change_days(). One unsigned
-  // comparison lets the months tzset() stores through unchanged.
-  const auto in_table = [](std::int32_t month) {
-    return static_cast<std::uint32_t>(month) - 1u < 12u ? month : std::clamp(month, 1, 12);
-  };
-  const std::int32_t start_month = in_table(rules.dst_start_month);
-  const std::int32_t end_month = in_table(rules.dst_end_month);
-  return {
-      rules::change_day(start_month, rules.dst_start_week, rules.dst_start_day, leap, first_weekday),
-      rules::change_day(end_month, rules.dst_end_week, rules.dst_end_day, leap, first_weekday),
-  };
-}
-
-// The daylight-saving state of `day_of_year` at `seconds` after its midnight
-// on the standard-time scale under `rules`: dst_standard, dst_start_window,
-// dst_in_force, or, only when report_end_window is true, dst_end_window. The
-// rule's times and shift may hold any 32-bit value; they are compared exactly.
-inline std::int32_t classify_dst(const tz_rules& rules, std::int32_t start_day, std::int32_t end_day,
-                                 std::int32_t day_of_year, std::int32_t seconds, bool report_end_window) {
-  return rules::classify(start_day, end_day, day_of_year, seconds,
-                         {rules.dst_start_time, rules.dst_end_time, rules.dst_shift}, report_end_window);
-}
 
 // ---- calendar conversion ------------------------------------------------------
 
@@ -137,6 +92,3 @@ static_assert(sizeof asctime_names == 19 * 4 + 1);
 extern char* asctime_buffer;
 
 }  // namespace timelib
-
-// The conversion itself, inline.
-#include "timelib/time_to_tm.h"  // IWYU pragma: export

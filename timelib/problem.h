@@ -12,7 +12,7 @@
 namespace timelib {
 
 enum class problem_code : std::uint8_t {
-#define TIMELIB_PROBLEM_ENUMERATOR(identifier, name, summary) identifier,
+#define TIMELIB_PROBLEM_ENUMERATOR(identifier, name, summary, where) identifier,
   TIMELIB_PROBLEM_CODES(TIMELIB_PROBLEM_ENUMERATOR)
 #undef TIMELIB_PROBLEM_ENUMERATOR
 };
@@ -24,9 +24,18 @@ struct problem_code_text {
   std::string_view summary;
 };
 inline constexpr problem_code_text problem_code_texts[] = {
-#define TIMELIB_PROBLEM_TEXTS(identifier, name, summary) {name, summary},
+#define TIMELIB_PROBLEM_TEXTS(identifier, name, summary, where) {name, summary},
     TIMELIB_PROBLEM_CODES(TIMELIB_PROBLEM_TEXTS)
 #undef TIMELIB_PROBLEM_TEXTS
+};
+
+// The list's last column: what a problem's offset counts in.
+inline constexpr bool in_file = true;
+inline constexpr bool in_text = false;
+inline constexpr bool problem_code_in_file[] = {
+#define TIMELIB_PROBLEM_IN_FILE(identifier, name, summary, where) where,
+    TIMELIB_PROBLEM_CODES(TIMELIB_PROBLEM_IN_FILE)
+#undef TIMELIB_PROBLEM_IN_FILE
 };
 
 }  // namespace detail
@@ -44,6 +53,13 @@ constexpr std::string_view problem_code_name(problem_code code) noexcept {
 constexpr std::string_view problem_code_summary(problem_code code) noexcept {
   const auto index = static_cast<std::size_t>(code);
   return index < problem_code_count ? detail::problem_code_texts[index].summary : std::string_view{};
+}
+
+// Whether the code names a flaw of a zone file's bytes, whose offset counts
+// in the file, rather than of the value or name that was read.
+constexpr bool is_zone_file_flaw(problem_code code) noexcept {
+  const auto index = static_cast<std::size_t>(code);
+  return index < problem_code_count && detail::problem_code_in_file[index];
 }
 
 }  // namespace timelib

@@ -41,6 +41,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "timelib/clock_years.h"
 #include "timelib/daylight_state.h"
 
 namespace timelib {
@@ -54,9 +55,8 @@ static_assert(sizeof(time_t) == 4);
 // input marker dst_from_clock): timelib/daylight_state.h. A value above 0
 // means daylight time is in force.
 
-// The years whose clock readings time() and local_tm_to_time() convert.
-inline constexpr std::int32_t first_clock_year = 1970;
-inline constexpr std::int32_t last_clock_year = 2037;
+// The years whose clock readings time() and local_tm_to_time() convert:
+// first_clock_year and last_clock_year in timelib/clock_years.h.
 
 // Broken-down time.
 struct tm {

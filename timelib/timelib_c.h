@@ -56,7 +56,7 @@ typedef enum timelib_status {
 // The codes a problem carries: timelib_problem_signs_differ and so on.
 // clang-format off
 typedef enum timelib_problem_code {
-#define TIMELIB_C_PROBLEM_CODE(identifier, name, summary) timelib_problem_##identifier,
+#define TIMELIB_C_PROBLEM_CODE(identifier, name, summary, where) timelib_problem_##identifier,
   TIMELIB_PROBLEM_CODES(TIMELIB_C_PROBLEM_CODE)
 #undef TIMELIB_C_PROBLEM_CODE
   timelib_problem_code_count

@@ -36,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "timelib/clock_years.h"
 #include "timelib/daylight_state.h"
 #include "timelib/problem.h"
 #include "timelib/zone_rules.h"

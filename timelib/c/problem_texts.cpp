@@ -9,12 +9,12 @@ namespace {
 
 // Two tables, so that a program that asks only for names links no summaries.
 constexpr const char* names[] = {
-#define TIMELIB_C_CODE_NAME(identifier, name, summary) name,
+#define TIMELIB_C_CODE_NAME(identifier, name, summary, where) name,
     TIMELIB_PROBLEM_CODES(TIMELIB_C_CODE_NAME)
 #undef TIMELIB_C_CODE_NAME
 };
 constexpr const char* summaries[] = {
-#define TIMELIB_C_CODE_SUMMARY(identifier, name, summary) summary,
+#define TIMELIB_C_CODE_SUMMARY(identifier, name, summary, where) summary,
     TIMELIB_PROBLEM_CODES(TIMELIB_C_CODE_SUMMARY)
 #undef TIMELIB_C_CODE_SUMMARY
 };

@@ -134,8 +134,7 @@ extern "C" timelib_status timelib_parse_time(const timelib_zone* zone, const cha
 extern "C" timelib_status timelib_join_time(const timelib_civil_time* time, int64_t* seconds) {
   namespace civil = timelib::civil;
   if (time == nullptr || seconds == nullptr) return timelib_invalid_argument;
-  constexpr std::int64_t year_limit = std::int64_t{1} << 40;
-  if (time->year > year_limit || time->year < -year_limit) return timelib_beyond_range;
+  if (time->year > civil::year_limit || time->year < -civil::year_limit) return timelib_beyond_range;
   // Months carry into years; days, hours, minutes and seconds into the
   // count: with |year| <= 2^40 and int fields, each term below stays far
   // inside 64 bits, and only their sum is checked.

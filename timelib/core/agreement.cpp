@@ -24,9 +24,6 @@ using std::chrono::sys_seconds;
 
 constexpr std::int64_t no_change = std::numeric_limits<std::int64_t>::max();
 
-// Years this far out have no instants to walk.
-constexpr std::int64_t year_limit = std::int64_t{1} << 40;
-
 std::int64_t count(sys_seconds instant) {
   return instant.time_since_epoch().count();
 }
@@ -52,8 +49,8 @@ std::int64_t next_change(const zone& value, std::int64_t after) {
 }  // namespace
 
 std::optional<instant_span> local_years_span(const zone& reference, std::int64_t first_year, std::int64_t last_year) {
-  first_year = std::max(first_year, -year_limit);
-  last_year = std::min(last_year, year_limit);
+  first_year = std::max(first_year, -civil::year_limit);
+  last_year = std::min(last_year, civil::year_limit);
   if (first_year > last_year) return std::nullopt;
   return instant_span{reference.to_sys(local_seconds{seconds{year_start(first_year)}}, choose::earliest),
                       reference.to_sys(local_seconds{seconds{year_start(last_year + 1)}}, choose::earliest)};
@@ -83,8 +80,8 @@ std::vector<year_range> years_in_agreement(const zone& reference, const zone& ca
   std::vector<year_range> agreeing;
   const std::optional<instant_span> span = local_years_span(reference, first_year, last_year);
   if (!span) return agreeing;
-  first_year = std::max(first_year, -year_limit);
-  last_year = std::min(last_year, year_limit);
+  first_year = std::max(first_year, -civil::year_limit);
+  last_year = std::min(last_year, civil::year_limit);
 
   // The runs of years with a disagreement, as they are found in order.
   std::vector<year_range> differing;

@@ -50,6 +50,10 @@ std::string formatted(std::int64_t seconds, const char* between) {
 
 }  // namespace
 
+std::string quoted(std::string_view bytes) {
+  return '"' + shown_bytes(bytes) + '"';
+}
+
 std::string shown_bytes(std::string_view bytes) {
   static constexpr char hex[] = "0123456789abcdef";
   std::string text;

@@ -25,10 +25,6 @@ namespace {
 using detail::problem_report;
 using tz_reader::rule_field;
 
-std::string quoted(std::string_view bytes) {
-  return '"' + shown_bytes(bytes) + '"';
-}
-
 std::string number(std::int64_t value) {
   return std::to_string(value);
 }

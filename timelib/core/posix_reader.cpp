@@ -9,21 +9,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "timelib/core/ascii.h"
+
 namespace timelib::detail {
 
 namespace {
-
-// Our own character tests: <cctype> is undefined for bytes above 127 in a
-// plain char, and a TZ string may hold any byte.
-constexpr bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-constexpr bool is_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-constexpr bool is_quoted_name_byte(char c) {
-  return is_letter(c) || is_digit(c) || c == '+' || c == '-';
-}
 
 constexpr std::uint8_t part_number(posix_part part) {
   return static_cast<std::uint8_t>(part);
@@ -69,7 +59,7 @@ class posix_cursor {
       return true;
     }
     std::size_t end = at;
-    while (!at_end(end) && is_letter(byte(end))) ++end;
+    while (!at_end(end) && is_ascii_letter(byte(end))) ++end;
     if (end - start < 3) {
       if (end == start) return fail(problem_code::posix_name_missing, start, part);
       return fail_span(problem_code::posix_name_missing, start, end, part);
@@ -88,15 +78,15 @@ class posix_cursor {
     std::int32_t hours = 0;
     std::int32_t minutes = 0;
     std::int32_t extra = 0;
-    if (!is_digit(byte(cursor))) return fail(missing_code, cursor, part);
+    if (!is_ascii_digit(byte(cursor))) return fail(missing_code, cursor, part);
     if (!read_number(cursor, 0, max_hours, hours, range_code, posix_part::hours)) return false;
     if (byte(cursor) == ':') {
       ++cursor;
-      if (!is_digit(byte(cursor))) return fail(range_code, cursor, posix_part::minutes);
+      if (!is_ascii_digit(byte(cursor))) return fail(range_code, cursor, posix_part::minutes);
       if (!read_number(cursor, 0, 59, minutes, range_code, posix_part::minutes)) return false;
       if (byte(cursor) == ':') {
         ++cursor;
-        if (!is_digit(byte(cursor))) return fail(range_code, cursor, posix_part::seconds);
+        if (!is_ascii_digit(byte(cursor))) return fail(range_code, cursor, posix_part::seconds);
         if (!read_number(cursor, 0, 59, extra, range_code, posix_part::seconds)) return false;
       }
     }
@@ -112,7 +102,7 @@ class posix_cursor {
     const std::size_t start = at;
     std::size_t end = at;
     std::int64_t result = 0;
-    while (!at_end(end) && is_digit(byte(end))) {
+    while (!at_end(end) && is_ascii_digit(byte(end))) {
       // Held just above the limit once past it, so any run of digits fits.
       result = result > high ? result : result * 10 + (byte(end) - '0');
       ++end;
@@ -150,7 +140,7 @@ class posix_cursor {
       if (!read_number(cursor, 0, 6, date.day, problem_code::posix_date_out_of_range, posix_part::weekday)) {
         return false;
       }
-    } else if (is_digit(byte(cursor))) {
+    } else if (is_ascii_digit(byte(cursor))) {
       if (!read_number(cursor, 0, 365, date.day, problem_code::posix_date_out_of_range, posix_part::zero_based_day)) {
         return false;
       }

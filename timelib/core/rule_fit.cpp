@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "timelib/civil.h"
+#include "timelib/core/ascii.h"
 #include "timelib/core/posix_reader.h"
 #include "timelib/core/rule_zone.h"
 #include "timelib/core/tz_reader.h"
@@ -37,6 +38,8 @@ namespace timelib {
 
 namespace {
 
+using detail::all_letters;
+using detail::quotable;
 using std::chrono::local_seconds;
 using std::chrono::seconds;
 using std::chrono::sys_seconds;
@@ -422,17 +425,6 @@ std::int64_t years_in(const std::vector<year_range>& runs) {
   return years;
 }
 
-bool all_letters(std::string_view name) {
-  return !name.empty() &&
-         std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
-}
-
-bool quotable(std::string_view name) {
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-';
-  });
-}
-
 // tzdata's name for a zone without one of its own: "+01", "-0330".
 std::string numeric_name(std::int64_t seconds_east) {
   const std::int64_t magnitude = seconds_east < 0 ? -seconds_east : seconds_east;
@@ -461,7 +453,7 @@ std::string fitted_name(std::string_view name, name_change::side which, std::int
     return changed(name_change::how::stand_in, numeric_name(offset));
   }
   const bool standard = which == name_change::side::standard;
-  if (all_letters(name)) {
+  if (!name.empty() && all_letters(name)) {
     if (name.size() == 3 || (!standard && name.size() < 3)) return std::string(name);
     if (name.size() > 3) return changed(name_change::how::cut, std::string(name.substr(0, 3)));
   }
@@ -647,8 +639,7 @@ std::optional<rule_fit> fit_rules(const zone& reference, std::int64_t first_year
     return std::nullopt;
   }
   // Years this far out have no instants to walk (local_years_span's limit).
-  constexpr std::int64_t year_limit = std::int64_t{1} << 40;
-  if (first_year < -year_limit || last_year > year_limit) return std::nullopt;
+  if (first_year < -civil::year_limit || last_year > civil::year_limit) return std::nullopt;
   const std::optional<instant_span> span = local_years_span(reference, first_year, last_year);
   if (!span) return std::nullopt;
 

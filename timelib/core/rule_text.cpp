@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "timelib/core/ascii.h"
 #include "timelib/core/civil.h"
 #include "timelib/core/posix_reader.h"
 #include "timelib/core/rule_zone.h"
@@ -61,22 +62,6 @@ void append_clock_time(rule_text& text, std::int64_t seconds) {
     text.append(rest < 10 ? ":0" : ":");
     text.append_number(rest);
   }
-}
-
-bool all_letters(std::string_view name) {
-  for (const char c : name) {
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
-  }
-  return true;
-}
-
-bool quotable(std::string_view name) {
-  for (const char c : name) {
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-')) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // A name as POSIX writes it; false where it can't.

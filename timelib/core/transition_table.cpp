@@ -91,6 +91,34 @@ struct piece {
   bool holds(std::int64_t instant) const { return instant >= start && (instant < end || through_greatest); }
 };
 
+// Where the footer's stretch from `from` ends: at the footer's next change,
+// or at a leap second before or at it. Without either ahead, or with a
+// change past the range (saturated to the greatest instant), the stretch
+// holds the greatest instant too.
+struct footer_stretch_end {
+  std::int64_t end;
+  bool through_greatest;
+  std::int32_t correction;  // leap seconds elapsed at `from`
+};
+footer_stretch_end footer_step(const transition_table& table, std::int64_t from) {
+  const std::int32_t correction = correction_at(table, from);
+  footer_stretch_end step{int64_max, true, correction};
+  std::int64_t change = 0;
+  if (rule_next_transition(table.footer, saturating_sub(from, correction), change)) {
+    step.end = saturating_add(change, correction);
+    step.through_greatest = step.end == int64_max;
+  }
+  if (table.leaps_after_footer) {
+    const auto leap = std::upper_bound(table.leaps.begin(), table.leaps.end(), from,
+                                       [](std::int64_t value, const leap_record& record) { return value < record.at; });
+    if (leap != table.leaps.end() && leap->at <= step.end) {
+      step.end = leap->at;
+      step.through_greatest = false;
+    }
+  }
+  return step;
+}
+
 // Calls `visit` with each piece that overlaps [low, high], in time order.
 template <typename Visit>
 void for_each_piece(const transition_table& table, std::int64_t low, std::int64_t high, Visit visit) {
@@ -115,31 +143,12 @@ void for_each_piece(const transition_table& table, std::int64_t low, std::int64_
   std::int64_t at = std::max(low, footer_start(table));
   for (int steps = 0; at <= high && steps < 16; ++steps) {
     const std::int64_t offset = footer_local_time_general(table, at).offset.count();
-    const std::int32_t correction = correction_at(table, at);
-    // Without a change ahead, or with one past the range (saturated to the
-    // greatest instant), the stretch holds the greatest instant too; a leap
-    // second at or before that ends it there.
-    std::int64_t end = int64_max;
-    bool through_greatest = true;
-    std::int64_t change = 0;
-    if (rule_next_transition(table.footer, saturating_sub(at, correction), change)) {
-      end = saturating_add(change, correction);
-      through_greatest = end == int64_max;
-    }
-    if (table.leaps_after_footer) {
-      const auto leap =
-          std::upper_bound(table.leaps.begin(), table.leaps.end(), at,
-                           [](std::int64_t value, const leap_record& record) { return value < record.at; });
-      if (leap != table.leaps.end() && leap->at <= end) {
-        end = leap->at;
-        through_greatest = false;
-      }
-    }
+    const footer_stretch_end step = footer_step(table, at);
     const std::int64_t end_offset =
-        through_greatest ? offset : footer_local_time_general(table, end - 1).offset.count();
-    visit(piece{at, end, offset, end_offset, through_greatest, true, correction});
-    if (through_greatest) return;
-    at = end;
+        step.through_greatest ? offset : footer_local_time_general(table, step.end - 1).offset.count();
+    visit(piece{at, step.end, offset, end_offset, step.through_greatest, true, step.correction});
+    if (step.through_greatest) return;
+    at = step.end;
   }
 }
 
@@ -540,18 +549,7 @@ bool table_next_transition(const transition_table& table, std::int64_t instant, 
     from = junction;
   }
   for (int steps = 0; steps < 4096; ++steps) {
-    const std::int32_t correction = correction_at(table, from);
-    std::int64_t next = int64_max;
-    std::int64_t change = 0;
-    if (rule_next_transition(table.footer, saturating_sub(from, correction), change)) {
-      next = saturating_add(change, correction);
-    }
-    if (table.leaps_after_footer) {
-      const auto leap =
-          std::upper_bound(table.leaps.begin(), table.leaps.end(), from,
-                           [](std::int64_t value, const leap_record& record) { return value < record.at; });
-      if (leap != table.leaps.end()) next = std::min(next, leap->at);
-    }
+    const std::int64_t next = footer_step(table, from).end;
     if (next == int64_max || next <= from) return false;
     if (changes_at(table, next)) {
       at = next;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "timelib/core/ascii.h"
 #include "timelib/core/builtin_rules.h"
 #include "timelib/core/civil.h"
 
@@ -13,19 +14,16 @@ namespace timelib::tz_reader {
 
 namespace {
 
+using detail::all_letters;
+using detail::is_ascii_digit;
+using detail::is_ascii_letter;
 using detail::problem_report;
 using detail::reporter;
 
-// Our own character tests: <cctype> is undefined for bytes above 127 in a
-// plain char, and TZ may hold any byte.
+// Our own test, as for letters and digits: <cctype> is undefined for bytes
+// above 127 in a plain char, and TZ may hold any byte.
 constexpr bool is_tz_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-constexpr bool is_ascii_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-constexpr bool is_ascii_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 // TZ numbers wrap at 32 bits by definition. Unsigned arithmetic gives the
@@ -40,13 +38,6 @@ constexpr std::int32_t wrapped(std::uint32_t value) {
 void copy_name(char (&buffer)[4], std::string_view name) {
   std::memcpy(buffer, name.data(), name.size());  // [0, 3] bytes
   buffer[name.size()] = '\0';
-}
-
-bool all_letters(std::string_view name) {
-  for (const char c : name) {
-    if (!is_ascii_letter(c)) return false;
-  }
-  return true;
 }
 
 void report_number_too_large(const reporter& problems, const number_reading& number) {

@@ -102,12 +102,6 @@ std::optional<posix_rules> zone::posix() const noexcept {
   return rules_.posix;
 }
 
-local_time_info detail::rule_local_time_general(const rule_zone& zone, std::int64_t instant) noexcept {
-  const rule_reading reading = rule_to_local_general(zone, instant);
-  return {local_seconds{seconds{reading.local}}, reading.state, seconds{reading.offset},
-          is_daylight(reading.state) ? zone.daylight_name : zone.standard_name};
-}
-
 local_time_info zone::to_local(sys_seconds instant) const noexcept {
   if (table_) return detail::table_local_time(*table_, count(instant));
   return detail::rule_local_time(rules_, count(instant));

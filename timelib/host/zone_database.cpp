@@ -31,10 +31,6 @@ constexpr int deepest_level = 4;
 // tzdata.zi is some 100 KiB; this bounds a file that merely has its name.
 constexpr std::size_t largest_index = 4 * 1024 * 1024;
 
-std::string quoted(std::string_view bytes) {
-  return '"' + shown_bytes(bytes) + '"';
-}
-
 // Why an entry is left out though it may be a zone: the listing says so
 // rather than leave it out without a word.
 problem left_out(const std::string& path, const detail::file_reading& reading, std::string_view what) {

@@ -17,10 +17,6 @@ namespace timelib {
 
 namespace {
 
-std::string quoted(std::string_view bytes) {
-  return '"' + shown_bytes(bytes) + '"';
-}
-
 // A name leads out of the directory when any of its parts is "..".
 bool climbs_out(std::string_view name) {
   std::size_t start = 0;

@@ -89,7 +89,7 @@ all_zones_result compute_all_zones(const command_line& line, const platform& sys
     // the colon given first instead, and a refusal counts in the name.
     timelib::loaded_zone loaded = system.load_zone(":" + row.name);
     for (timelib::problem& problem : loaded.problems) {
-      if (!counts_in_file(problem.code) && problem.offset > 0) --problem.offset;
+      if (!timelib::is_zone_file_flaw(problem.code) && problem.offset > 0) --problem.offset;
     }
     const std::string file = row.link_to.empty() ? row.name : row.link_to;
     const auto fitted = fitted_files.find(file);
@@ -289,7 +289,8 @@ void all_zones_json(const all_zones_result& result, json_writer& json) {
     write_year_runs(field::posix_exact_years, posix ? row.posix->exact : std::vector<timelib::year_range>{}, json);
     json.key(field::problems);
     json.begin_array();
-    for (const timelib::problem& problem : row.problems) write_problem(problem, counts_in_file(problem.code), json);
+    for (const timelib::problem& problem : row.problems)
+      write_problem(problem, timelib::is_zone_file_flaw(problem.code), json);
     json.end_array();
     json.end_object();
   }

@@ -10,6 +10,8 @@
 
 namespace tzcheck {
 
+using timelib::quoted;
+
 namespace {
 
 // Long options without a short form get codes past every character.
@@ -87,10 +89,6 @@ const char* option_name(int code) {
     if (entry.name != nullptr && entry.val == code) return entry.name;
   }
   return "";
-}
-
-std::string quoted(std::string_view bytes) {
-  return '"' + timelib::shown_bytes(bytes) + '"';
 }
 
 // "glibc, musl, newlib, newlib-nano or picolibc"

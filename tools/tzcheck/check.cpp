@@ -130,20 +130,6 @@ const char* naming_words(timelib::machine_zone_naming how) {
   return "no name can be told for it";
 }
 
-naming naming_of(timelib::machine_zone_naming how) {
-  switch (how) {
-    case timelib::machine_zone_naming::mount:
-      return naming::mount;
-    case timelib::machine_zone_naming::link:
-      return naming::link;
-    case timelib::machine_zone_naming::bytes:
-      return naming::bytes;
-    case timelib::machine_zone_naming::unnamed:
-      break;
-  }
-  return naming::unnamed;
-}
-
 std::string machine_text(const check_result& check) {
   const machine_zone& machine = check.machine;
   std::string text = "\nThe machine\n";
@@ -271,14 +257,14 @@ void check_json(const check_result& result, json_writer& json) {
   json.key(field::machine);
   json.begin_object();
   json.string_or_null_field(field::name, machine.name.name);
-  json.string_field(field::naming, name_of(naming_of(machine.name.how)));
+  json.string_field(field::naming, name_of(machine.name.how));
   json.string_or_null_field(field::link_target, machine.name.link_target);
   json.string_field(field::path, machine.loaded.path);
   json.bool_field(field::usable, machine.loaded.value.has_value());
   json.key(field::problems);
   json.begin_array();
   for (const timelib::problem& problem : machine.loaded.problems) {
-    write_problem(problem, counts_in_file(problem.code), json);
+    write_problem(problem, timelib::is_zone_file_flaw(problem.code), json);
   }
   json.end_array();
   json.string_or_null_field(field::footer, machine.loaded.value ? machine.loaded.value->posix_text() : std::nullopt);

@@ -3,6 +3,7 @@
 
 #include "timelib/problem.h"
 #include "tools/tzcheck/vocabulary.h"
+#include "tools/tzcheck/zone_reading.h"
 
 namespace tzcheck {
 
@@ -46,7 +47,9 @@ std::string details(subcommand command) {
              "day and time is tried, each held against the zone change by change.\n";
     case subcommand::from:
       return "The value of this library's grammar for the zone's local time from --from to\n"
-             "--to (by default this year to 2037): the zone's own rule where it holds, else\n"
+             "--to (by default this year to " +
+             std::to_string(last_classic_year) +
+             "): the zone's own rule where it holds, else\n"
              "the value wrong for the fewest hours. Rules that changed over the years are never\n"
              "mixed. With --all, every zone of the zone directory in one table, with the\n"
              "value and the POSIX TZ string for each (--csv or --json for scripts); with\n"

@@ -84,10 +84,6 @@ std::string other_text(const other_reading& other, const zone_reading& reading) 
 
 }  // namespace
 
-std::string quoted(std::string_view bytes) {
-  return '"' + timelib::shown_bytes(bytes) + '"';
-}
-
 std::string shell_quoted(std::string_view bytes) {
   const bool printable = std::all_of(bytes.begin(), bytes.end(), [](char c) {
     return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f;

@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "timelib/describe.h"
 #include "timelib/rule_fit.h"
 #include "timelib/zone.h"
 #include "tools/tzcheck/zone_reading.h"
 
 namespace tzcheck {
 
-// Outside bytes in double quotes, escaped by timelib::shown_bytes: "CET-1".
-std::string quoted(std::string_view bytes);
+using timelib::quoted;
 
 // For a shell: in single quotes when printable ASCII, else bash's $'...'.
 std::string shell_quoted(std::string_view bytes);

@@ -11,7 +11,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
+
+#include "timelib/zone_database.h"
 
 // How an operand, or TZ, was read: the JSON "source".
 #define TZCHECK_SOURCES(X)                                                                        \
@@ -150,7 +153,6 @@ struct word {
 enum class source : std::uint8_t { TZCHECK_SOURCES(TZCHECK_ENUMERATOR) };
 enum class field : std::uint8_t { TZCHECK_JSON_FIELDS(TZCHECK_ENUMERATOR) };
 enum class rule_form : std::uint8_t { TZCHECK_RULE_FORMS(TZCHECK_ENUMERATOR) };
-enum class naming : std::uint8_t { TZCHECK_NAMINGS(TZCHECK_ENUMERATOR) };
 #undef TZCHECK_ENUMERATOR
 
 #define TZCHECK_WORD(identifier, name, meaning) {name, meaning},
@@ -159,6 +161,15 @@ inline constexpr word field_words[] = {TZCHECK_JSON_FIELDS(TZCHECK_WORD)};
 inline constexpr word rule_form_words[] = {TZCHECK_RULE_FORMS(TZCHECK_WORD)};
 inline constexpr word naming_words[] = {TZCHECK_NAMINGS(TZCHECK_WORD)};
 #undef TZCHECK_WORD
+
+// The library says how the machine's zone got its name; the list above only
+// gives each way its JSON word, in the library's order.
+using naming = timelib::machine_zone_naming;
+#define TZCHECK_SAME_PLACE(identifier, json_name, meaning) \
+  static_assert(naming_words[static_cast<std::size_t>(naming::identifier)].name == std::string_view(json_name));
+TZCHECK_NAMINGS(TZCHECK_SAME_PLACE)
+#undef TZCHECK_SAME_PLACE
+static_assert(static_cast<std::size_t>(naming::unnamed) + 1 == std::size(naming_words));
 
 constexpr std::string_view name_of(source value) {
   return source_words[static_cast<std::size_t>(value)].name;

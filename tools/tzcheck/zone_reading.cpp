@@ -10,11 +10,9 @@
 
 namespace tzcheck {
 
-namespace {
+using timelib::quoted;
 
-std::string quoted(std::string_view bytes) {
-  return '"' + timelib::shown_bytes(bytes) + '"';
-}
+namespace {
 
 bool same_local_time(const timelib::zone& a, const timelib::zone& b, years span) {
   const std::vector<timelib::year_range> agree = timelib::years_in_agreement(a, b, span.first, span.last);
@@ -39,7 +37,7 @@ zone_reading zone_file_reading(const std::string& text, timelib::loaded_zone loa
   const std::size_t colon = text.size() - name.size();
   for (timelib::problem& problem : loaded.problems) {
     // A flaw of the file counts in the file; a refusal, in the name.
-    const bool in_file = counts_in_file(problem.code);
+    const bool in_file = timelib::is_zone_file_flaw(problem.code);
     if (!in_file) problem.offset += colon;
     reading.problems.push_back({std::move(problem), in_file});
   }
@@ -52,7 +50,7 @@ bool refused(const timelib::loaded_zone& loaded) {
   return std::any_of(loaded.problems.begin(), loaded.problems.end(), [](const timelib::problem& problem) {
     using enum timelib::problem_code;
     return problem.code == zone_not_regular_file || problem.code == zone_file_too_large ||
-           problem.code == zone_link_loops || counts_in_file(problem.code);
+           problem.code == zone_link_loops || timelib::is_zone_file_flaw(problem.code);
   });
 }
 

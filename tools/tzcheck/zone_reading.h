@@ -34,12 +34,6 @@
 
 namespace tzcheck {
 
-// Whether a problem of a zone file's reading is a flaw of the file (its
-// offset counts in the file) rather than a refusal of the name.
-constexpr bool counts_in_file(timelib::problem_code code) {
-  return code >= timelib::problem_code::tzif_not_a_zone_file && code <= timelib::problem_code::tzif_footer_unreadable;
-}
-
 // A problem, and whether its offset counts in the text or in a zone file.
 struct found_problem {
   timelib::problem problem;
@@ -74,7 +68,7 @@ struct zone_reading {
 // time, as the classic calls see it, or for a string a device keeps for
 // years (posix), to 2100.
 enum class horizon : std::uint8_t { classic, device };
-inline constexpr std::int64_t last_classic_year = 2037;
+inline constexpr std::int64_t last_classic_year = timelib::last_clock_year;
 inline constexpr std::int64_t last_device_year = 2100;
 
 // The years a command covers by default, and over which readings are
