@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include "timelib/zone_database.h"
 
 namespace varnel_bench {
 

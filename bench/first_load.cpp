@@ -18,6 +18,7 @@
 
 #include "timelib/zone.h"
 #include "timelib/zone_cache.h"
+#include "timelib/zone_database.h"
 
 namespace {
 

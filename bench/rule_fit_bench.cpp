@@ -15,8 +15,10 @@
 #include <string>
 
 #include "tests/support/tzif_builder.h"
+#include "timelib/agreement.h"
 #include "timelib/rule_fit.h"
 #include "timelib/zone.h"
+#include "timelib/zone_database.h"
 
 namespace {
 

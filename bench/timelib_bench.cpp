@@ -50,10 +50,11 @@
 #include "bench/zone_file_inputs.h"
 #include "bench/zone_inputs.h"
 #include "bench/zones.h"
-#include "timelib/internal.h"
+#include "timelib/classic/internal.h"
 #include "timelib/timelib.h"
 #include "timelib/zone.h"
 #include "timelib/zone_cache.h"
+#include "timelib/zone_database.h"
 
 namespace {
 

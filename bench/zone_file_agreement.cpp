@@ -19,6 +19,7 @@
 #include "bench/zone_inputs.h"
 #include "bench/zones.h"
 #include "timelib/zone.h"
+#include "timelib/zone_database.h"
 
 namespace varnel_bench {
 

@@ -9,8 +9,9 @@
 #include <ctime>
 #include <string_view>
 
-#include "timelib/internal.h"
+#include "timelib/classic/internal.h"
 #include "timelib/timelib.h"
+#include "timelib/zone_database.h"
 
 extern "C" char** environ;
 

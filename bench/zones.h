@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "timelib/zone.h"
+#include "timelib/zone_database.h"
 
 namespace date {
 class time_zone;

@@ -20,35 +20,17 @@ install(TARGETS varnel
 install(FILES ${PROJECT_SOURCE_DIR}/docs/varnel.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
 
-# The library and its public headers: the classic interface, the zone value
-# and what it is made of (daylight states, problem codes, the plain records
-# of rules, the words, the calendar), the rules fitted to a zone, the zone
-# database and the C interface; timelib/internal.h and the headers of
-# timelib/core/ and timelib/host/ stay behind. The installed include
+# The library and its public headers, which are the folder
+# timelib/include/timelib/ as it stands: the headers of timelib/core/,
+# timelib/classic/ and timelib/host/ stay behind. The installed include
 # directory is given here rather than next to the target's build-tree one:
 # GNUInstallDirs is only
 # included now, after timelib/ has been read.
 install(TARGETS timelib EXPORT timelibTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES
-  ${PROJECT_SOURCE_DIR}/timelib/c_library.h
-  ${PROJECT_SOURCE_DIR}/timelib/civil.h
-  ${PROJECT_SOURCE_DIR}/timelib/clock_years.h
-  ${PROJECT_SOURCE_DIR}/timelib/daylight_state.h
-  ${PROJECT_SOURCE_DIR}/timelib/describe.h
-  ${PROJECT_SOURCE_DIR}/timelib/format.h
-  ${PROJECT_SOURCE_DIR}/timelib/parse.h
-  ${PROJECT_SOURCE_DIR}/timelib/problem.h
-  ${PROJECT_SOURCE_DIR}/timelib/problem_codes.h
-  ${PROJECT_SOURCE_DIR}/timelib/rule_fit.h
-  ${PROJECT_SOURCE_DIR}/timelib/timelib.h
-  ${PROJECT_SOURCE_DIR}/timelib/timelib_c.h
-  ${PROJECT_SOURCE_DIR}/timelib/zone.h
-  ${PROJECT_SOURCE_DIR}/timelib/zone_cache.h
-  ${PROJECT_SOURCE_DIR}/timelib/zone_database.h
-  ${PROJECT_SOURCE_DIR}/timelib/zone_rules.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/timelib COMPONENT Development)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/timelib/include/timelib
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
 
 # The CMake package: find_package(timelib) gives the target timelib::timelib.
 install(EXPORT timelibTargets

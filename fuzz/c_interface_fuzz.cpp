@@ -35,7 +35,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/zone_properties.h"
 #include "timelib/c/stored_zone.h"
-#include "timelib/core/civil.h"
+#include "timelib/civil.h"
 #include "timelib/timelib_c.h"
 #include "timelib/zone.h"
 

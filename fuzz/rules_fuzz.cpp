@@ -41,7 +41,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/localtime_check.h"
 #include "fuzz/rule_days.h"
-#include "timelib/internal.h"
+#include "timelib/classic/internal.h"
 #include "timelib/timelib.h"
 
 namespace {

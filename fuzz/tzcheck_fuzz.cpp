@@ -39,6 +39,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/json_reader.h"
 #include "timelib/zone.h"
+#include "timelib/zone_database.h"
 #include "tools/tzcheck/arguments.h"
 #include "tools/tzcheck/json_writer.h"
 #include "tools/tzcheck/platform.h"

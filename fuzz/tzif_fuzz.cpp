@@ -56,9 +56,10 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/zone_properties.h"
+#include "timelib/core/tzif_reader.h"
 #include "timelib/host/host_clock.h"
-#include "timelib/host/tzif_reader.h"
 #include "timelib/zone.h"
+#include "timelib/zone_database.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/zone_properties.h"
 #include "tests/support/library_settings.h"
-#include "timelib/internal.h"
+#include "timelib/classic/internal.h"
 #include "timelib/timelib.h"
 #include "timelib/zone.h"
 

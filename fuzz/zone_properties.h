@@ -33,6 +33,7 @@
 
 #include "fuzz/civil_calendar.h"
 #include "fuzz/fuzz_check.h"
+#include "timelib/agreement.h"
 #include "timelib/describe.h"
 #include "timelib/zone.h"
 

@@ -12,8 +12,8 @@
 #include "tests/support/fresh_library.h"
 #include "tests/support/host_tz.h"
 #include "tests/support/libc_oracle.h"
-#include "timelib/core/civil.h"
-#include "timelib/internal.h"
+#include "timelib/civil.h"
+#include "timelib/classic/internal.h"
 #include "timelib/timelib.h"
 
 namespace {

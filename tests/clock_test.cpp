@@ -11,7 +11,7 @@
 #include "tests/support/fresh_library.h"
 #include "tests/support/host_tz.h"
 #include "tests/support/libc_oracle.h"
-#include "timelib/internal.h"
+#include "timelib/classic/internal.h"
 #include "timelib/timelib.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "tests/support/fresh_library.h"
-#include "timelib/internal.h"
+#include "timelib/classic/internal.h"
 #include "timelib/timelib.h"
 
 namespace {

@@ -25,6 +25,7 @@
 #include "tests/support/host_tz.h"
 #include "timelib/host/host_clock.h"
 #include "timelib/zone.h"
+#include "timelib/zone_database.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "tests/support/tzif_builder.h"
 #include "tests/support/zone_directory.h"
 #include "timelib/zone.h"
+#include "timelib/zone_database.h"
 
 namespace {
 

@@ -21,8 +21,10 @@
 #include "tests/support/host_tz.h"
 #include "tests/support/tzif_builder.h"
 #include "tests/tzcheck/c_library_years.h"
+#include "timelib/agreement.h"
 #include "timelib/rule_fit.h"
 #include "timelib/zone.h"
+#include "timelib/zone_database.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "tests/support/fresh_library.h"
+#include "timelib/classic/internal.h"
 #include "timelib/core/tz_reader.h"
-#include "timelib/internal.h"
 #include "timelib/timelib.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "tests/support/fresh_library.h"
-#include "timelib/internal.h"
+#include "timelib/classic/internal.h"
 #include "timelib/timelib.h"
 
 namespace {

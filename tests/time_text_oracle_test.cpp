@@ -27,6 +27,7 @@
 #include "timelib/format.h"
 #include "timelib/parse.h"
 #include "timelib/zone.h"
+#include "timelib/zone_database.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "timelib/c_library.h"
 #include "timelib/problem.h"
 #include "timelib/zone.h"
+#include "timelib/zone_database.h"
 #include "tools/tzcheck/arguments.h"
 #include "tools/tzcheck/calendar_layout.h"
 #include "tools/tzcheck/commands.h"

@@ -23,6 +23,7 @@
 #include "tests/support/zone_directory.h"
 #include "timelib/zone.h"
 #include "timelib/zone_cache.h"
+#include "timelib/zone_database.h"
 
 namespace {
 

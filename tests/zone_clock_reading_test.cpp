@@ -14,9 +14,10 @@
 #include <optional>
 
 #include "tests/support/fresh_library.h"
-#include "timelib/internal.h"
+#include "timelib/classic/internal.h"
 #include "timelib/timelib.h"
 #include "timelib/zone.h"
+#include "timelib/zone_clock.h"
 
 namespace {
 

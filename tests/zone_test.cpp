@@ -19,7 +19,7 @@
 #include "tests/support/host_tz.h"
 #include "tests/support/instants.h"
 #include "tests/support/libc_oracle.h"
-#include "timelib/internal.h"
+#include "timelib/classic/internal.h"
 #include "timelib/timelib.h"
 #include "timelib/zone.h"
 

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "tests/support/tzif_builder.h"
+#include "timelib/agreement.h"
 #include "timelib/zone.h"
+#include "timelib/zone_database.h"
 
 namespace {
 

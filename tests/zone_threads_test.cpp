@@ -22,9 +22,10 @@
 #include <vector>
 
 #include "tests/support/fresh_library.h"
-#include "timelib/internal.h"
+#include "timelib/classic/internal.h"
 #include "timelib/timelib.h"
 #include "timelib/zone.h"
+#include "timelib/zone_database.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-# The core's sources: the freestanding part (freestanding.cmake) and what
-# needs the heap and the C++ library but no operating system. The host
+# The core's sources: the freestanding part (freestanding.cmake), what needs
+# the heap and the C++ library but no operating system (the zone-file reader
+# among them: it reads bytes it is given), and the classic calls over them. The host
 # library builds them with the host's compiler; the web build (web/) builds
 # them alone for WebAssembly. Paths are relative to timelib/.
 include(${CMAKE_CURRENT_LIST_DIR}/freestanding.cmake)
@@ -15,14 +16,16 @@ set(timelib_core_sources
   core/rule_fit.cpp
   core/rule_local_time.cpp
   core/transition_table.cpp
+  core/tzif_reader.cpp
+  core/tzif_zone.cpp
   core/zone.cpp
-  core/zone_clock.cpp
   core/zone_text.cpp
   core/time_text_api.cpp
-  settings.cpp
-  dst_rules.cpp
-  calendar.cpp
-  clock_policy.cpp
-  clock.cpp
-  heap.cpp
-  text_form.cpp)
+  classic/settings.cpp
+  classic/dst_rules.cpp
+  classic/calendar.cpp
+  classic/clock_policy.cpp
+  classic/clock.cpp
+  classic/heap.cpp
+  classic/text_form.cpp
+  classic/zone_clock.cpp)

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "make_text_answers.h"
-#include "timelib/core/civil.h"
+#include "timelib/civil.h"
 #include "timelib/zone.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "timelib/c_library.h"
 #include "timelib/civil.h"
 #include "timelib/zone.h"
+#include "timelib/zone_database.h"
 
 namespace {
 

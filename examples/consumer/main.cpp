@@ -7,6 +7,7 @@
 
 #include <timelib/timelib.h>
 #include <timelib/zone.h>
+#include <timelib/zone_database.h>
 
 #include <chrono>
 #include <cstdio>

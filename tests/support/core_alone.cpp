@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "timelib/agreement.h"
 #include "timelib/zone.h"
 
 int main() {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/support/library_settings.h"
-#include "timelib/internal.h"
+#include "timelib/classic/internal.h"
 
 namespace varnel_test {
 

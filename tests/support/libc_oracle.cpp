@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "timelib/internal.h"
+#include "timelib/classic/internal.h"
 
 namespace varnel_test {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "timelib/internal.h"
+#include "timelib/classic/internal.h"
 
 namespace varnel_test {
 

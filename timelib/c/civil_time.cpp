@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "timelib/core/civil.h"
+#include "timelib/civil.h"
 #include "timelib/timelib_c.h"
 
 extern "C" timelib_status timelib_split_time(int64_t seconds, timelib_civil_time* time) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "timelib/core/civil.h"
+#include "timelib/civil.h"
 #include "timelib/core/time_text.h"
 #include "timelib/timelib_c.h"
 

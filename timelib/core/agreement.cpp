@@ -11,7 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "timelib/core/civil.h"
+#include "timelib/agreement.h"
+#include "timelib/civil.h"
 #include "timelib/zone.h"
 
 namespace timelib {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "timelib/core/civil.h"
+#include "timelib/civil.h"
 
 namespace timelib {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "timelib/core/civil.h"
+#include "timelib/civil.h"
 #include "timelib/core/posix_hint.h"
 #include "timelib/core/rule_zone.h"
 #include "timelib/core/tz_reader.h"

@@ -25,6 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "timelib/agreement.h"
 #include "timelib/civil.h"
 #include "timelib/core/ascii.h"
 #include "timelib/core/posix_reader.h"

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "timelib/civil.h"
 #include "timelib/core/ascii.h"
-#include "timelib/core/civil.h"
 #include "timelib/core/posix_reader.h"
 #include "timelib/core/rule_zone.h"
 #include "timelib/core/tz_reader.h"

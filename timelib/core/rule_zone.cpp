@@ -19,7 +19,7 @@
 #include <cstring>
 #include <limits>
 
-#include "timelib/core/civil.h"
+#include "timelib/civil.h"
 #include "timelib/core/rules.h"
 
 namespace timelib::detail {

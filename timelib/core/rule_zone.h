@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "timelib/core/civil.h"
+#include "timelib/civil.h"
 #include "timelib/daylight_state.h"
 #include "timelib/zone_rules.h"
 

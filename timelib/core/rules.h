@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "timelib/core/civil.h"
+#include "timelib/civil.h"
 
 // Defined here, inline: every local conversion, classic or zone, runs them.
 namespace timelib::rules {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "timelib/core/civil.h"
+#include "timelib/civil.h"
 
 namespace timelib::detail {
 

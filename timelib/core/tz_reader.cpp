@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "timelib/civil.h"
 #include "timelib/core/ascii.h"
 #include "timelib/core/builtin_rules.h"
-#include "timelib/core/civil.h"
 
 namespace timelib::tz_reader {
 

@@ -11,9 +11,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "timelib/core/civil.h"
+#include "timelib/civil.h"
+#include "timelib/core/tzif_reader.h"
 #include "timelib/host/file_reader.h"
-#include "timelib/host/tzif_reader.h"
+#include "timelib/zone_database.h"
 
 namespace timelib {
 namespace {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "timelib/core/tzif_zone.h"
 #include "timelib/describe.h"
 #include "timelib/host/file_reader.h"
-#include "timelib/host/tzif_zone.h"
 #include "timelib/zone.h"
 #include "timelib/zone_database.h"
 

@@ -10,8 +10,10 @@
 #include <string_view>
 #include <utility>
 
+#include "timelib/agreement.h"
 #include "timelib/c_library.h"
 #include "timelib/describe.h"
+#include "timelib/zone_database.h"
 #include "tools/tzcheck/commands.h"
 #include "tools/tzcheck/json_parts.h"
 #include "tools/tzcheck/json_reader.h"

@@ -5,8 +5,10 @@
 
 #include <limits>
 
+#include "timelib/agreement.h"
 #include "timelib/civil.h"
 #include "timelib/describe.h"
+#include "timelib/zone_clock.h"
 #include "tools/tzcheck/commands.h"
 #include "tools/tzcheck/json_parts.h"
 #include "tools/tzcheck/labelled_lines.h"

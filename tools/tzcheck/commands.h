@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "timelib/agreement.h"
 #include "timelib/rule_fit.h"
 #include "timelib/zone.h"
 #include "tools/tzcheck/arguments.h"

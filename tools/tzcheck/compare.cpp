@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "timelib/agreement.h"
 #include "timelib/civil.h"
 #include "timelib/describe.h"
 #include "tools/tzcheck/commands.h"

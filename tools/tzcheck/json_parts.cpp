@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tools/tzcheck/json_parts.h"
 
+#include "timelib/agreement.h"
 #include "timelib/describe.h"
 #include "timelib/problem.h"
 #include "tools/tzcheck/text.h"

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "timelib/agreement.h"
 #include "timelib/rule_fit.h"
 #include "timelib/zone.h"
 #include "tools/tzcheck/json_writer.h"

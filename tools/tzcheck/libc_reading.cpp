@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "timelib/c_library.h"
+#include "timelib/zone_database.h"
 #include "tools/tzcheck/json_parts.h"
 #include "tools/tzcheck/labelled_lines.h"
 #include "tools/tzcheck/text.h"

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include "timelib/zone_database.h"
 
 namespace tzcheck {
 

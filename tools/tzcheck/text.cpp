@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "timelib/agreement.h"
 #include "timelib/civil.h"
 #include "timelib/describe.h"
 #include "timelib/problem.h"

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "timelib/agreement.h"
 #include "timelib/describe.h"
 #include "timelib/rule_fit.h"
 #include "timelib/zone.h"

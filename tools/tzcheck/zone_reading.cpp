@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "timelib/agreement.h"
 #include "timelib/civil.h"
 #include "timelib/describe.h"
 #include "timelib/rule_fit.h"
+#include "timelib/zone_database.h"
 
 namespace tzcheck {
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "timelib/zone.h"
+#include "timelib/zone_clock.h"
 #include "tools/tzcheck/arguments.h"
 #include "tools/tzcheck/platform.h"
 #include "tools/tzcheck/vocabulary.h"

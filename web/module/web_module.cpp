@@ -16,6 +16,7 @@
 
 #include "timelib/c_library.h"
 #include "timelib/timelib_c.h"
+#include "timelib/zone_database.h"
 #include "tools/tzcheck/libc_reading.h"
 #include "tools/tzcheck/platform.h"
 #include "tools/tzcheck/run.h"

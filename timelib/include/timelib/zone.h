@@ -13,7 +13,8 @@
 // never allocates; a zone from a file shares one immutable table between
 // its copies.
 //
-// Every reader says, byte by byte, what it made of its input:
+// Every reader says, byte by byte, what it made of its input (load_zone() is
+// in timelib/zone_database.h):
 //
 //   const timelib::loaded_zone berlin = timelib::load_zone("Europe/Berlin");
 //   berlin.value->to_local(sys_seconds{1000000000s});   // 2001-09-09 03:46:40, in_force, +7200 s, "CEST"
@@ -29,14 +30,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "timelib/clock_years.h"
 #include "timelib/daylight_state.h"
 #include "timelib/problem.h"
 #include "timelib/zone_rules.h"
@@ -70,17 +69,6 @@ struct transition {
   local_time_info before;
   local_time_info after;
   bool operator==(const transition&) const = default;
-};
-
-// A place where an input was not read as its writer likely meant: the bytes
-// it concerns, a stable code for programs, and one line for people that
-// says what was found, what was expected, and what is used instead.
-struct problem {
-  std::size_t offset;  // of the first byte concerned, from the start of the input
-  std::size_t length;  // bytes concerned; 0 points between two bytes (or at the end)
-  problem_code code;
-  std::string message;
-  bool operator==(const problem&) const = default;
 };
 
 // What a zone was read from.
@@ -216,101 +204,10 @@ parsed_zone parse_zone(std::string_view tz, const zone& before = zone{});
 parsed_zone parse_posix_zone(std::string_view text);
 
 // Reads a zone file from memory. Its problems say where it is damaged, at
-// their offsets in the file; the value is the sound part of it (see
-// timelib/host's reader): the types, transitions and leap-second records up
-// to the first that is unsound, and the footer when it reads whole. When
+// their offsets in the file; the value is the sound part of it: the types,
+// transitions and leap-second records up to the first that is unsound, and the footer when it reads whole. When
 // nothing of it is sound the value is universal time, named "UTC", and the
 // problems say why.
 parsed_zone parse_tzif(std::string_view bytes);
-
-// A zone file found by its name, or the reasons there is none.
-struct loaded_zone {
-  std::optional<zone> value;      // none when there is no such zone or nothing of the file is sound
-  std::vector<problem> problems;  // a refusal's offsets are into the name; a file's flaws', into the file
-  std::string path;               // the file read, or looked for
-};
-
-// An IANA zone name ("Europe/Berlin") under the zone directory, $TZDIR when
-// set and not empty, else /usr/share/zoneinfo; or an absolute path. A
-// leading ":" is left off, as POSIX allows. Names that lead out of the zone
-// directory ("../") are refused, and so are files that are not regular
-// (a directory, a FIFO, a device) and files larger than a zone file can be.
-// Opened without blocking, so nothing in a file's place can hold it up.
-loaded_zone load_zone(std::string_view name);
-loaded_zone load_zone(std::string_view name, std::string_view directory);
-
-// The zone the machine is set to (/etc/localtime), read as the clock reads
-// it: the same size limit and the same verdict on what is usable. Without a
-// value the clock keeps universal time, and the problems say why.
-loaded_zone load_machine_zone();
-
-// The largest machine zone file the clock reads; real ones stay below 4 KiB.
-inline constexpr std::size_t machine_zone_file_limit = 16 * 1024;
-// The largest zone file load_zone() reads. The largest of any release, in
-// right/ with the full data, stay under 100 KiB: this leaves ten times that.
-// A file of 1 MiB holds at most some 116,000 transitions (9 bytes each),
-// whose table takes some 9 MiB loaded (about 8.5 times the file's bytes, and
-// a few KiB for the rule after the last transition).
-inline constexpr std::size_t zone_file_limit = 1024 * 1024;
-
-// ---- zones held against each other ---------------------------------------------
-
-// A run of consecutive years.
-struct year_range {
-  std::int64_t first;
-  std::int64_t last;
-  bool operator==(const year_range&) const = default;
-};
-
-// What must agree.
-enum class agreement : std::uint8_t {
-  local_time,            // the offset and the daylight flag
-  local_time_and_names,  // and the name
-};
-
-// The years from `first_year` to `last_year` of `reference`'s local time in
-// which `candidate` agrees with it at every instant, as runs of years.
-// Decided by walking the transitions of both, not by sampling: years 1 to
-// 9999 take milliseconds.
-std::vector<year_range> years_in_agreement(const zone& reference, const zone& candidate, std::int64_t first_year,
-                                           std::int64_t last_year, agreement what = agreement::local_time);
-
-// The instants [from, to) in which `reference`'s local time runs from the
-// start of `first_year` to the end of `last_year`, each end taken as its
-// earliest instant. Years are kept within 2^40 of year 0, past which there
-// are no instants to walk; none when the years are out of order.
-struct instant_span {
-  std::chrono::sys_seconds from;
-  std::chrono::sys_seconds to;
-};
-std::optional<instant_span> local_years_span(const zone& reference, std::int64_t first_year, std::int64_t last_year);
-
-// A stretch [from, to) in which two zones disagree, and what each shows
-// there. Neither zone changes inside it.
-struct zone_difference {
-  std::chrono::sys_seconds from;
-  std::chrono::sys_seconds to;
-  local_time_info reference;  // at `from`
-  local_time_info candidate;
-};
-
-// Walks `reference` and `candidate` together over `span`, transition by
-// transition, and calls `visit` for each stretch in which they disagree, in
-// time order; a stretch ends at the next transition of either, so two
-// stretches may touch. The walk stops early when `visit` returns false.
-// Every caller that holds two zones against each other walks them here.
-void walk_differences(const zone& reference, const zone& candidate, instant_span span, agreement what,
-                      const std::function<bool(const zone_difference&)>& visit);
-
-// ---- the clock ------------------------------------------------------------------
-
-// What time() gives when the machine's clock shows `reading` and TZ reads as
-// `zone`: the clock keeps local time, so the reading is taken as local time
-// of that zone. A reading shown twice gives the earlier instant (daylight
-// time), a skipped one is taken as standard time. None where time() gives
-// -1: a reading outside the years 1970 to 2037, or an instant before 1970 or
-// past the 32-bit range. For a zone of this library's grammar this is
-// exactly time()'s own reading, whatever the rule.
-std::optional<std::chrono::sys_seconds> time_from_clock_reading(const zone& zone, std::chrono::local_seconds reading);
 
 }  // namespace timelib

@@ -8,9 +8,10 @@
 #include <climits>
 #include <cstdint>
 
-#include "timelib/core/civil.h"
-#include "timelib/internal.h"
+#include "timelib/civil.h"
+#include "timelib/classic/internal.h"
 #include "timelib/timelib.h"
+#include "timelib/zone_clock.h"
 
 namespace timelib {
 

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Zone files in the TZif format, read into the view of their sound part.
 
-#include "timelib/host/tzif_reader.h"
+#include "timelib/core/tzif_reader.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string_view>
 
-#include "timelib/core/civil.h"
+#include "timelib/civil.h"
 #include "timelib/core/posix_reader.h"
 #include "timelib/core/rule_zone.h"
 

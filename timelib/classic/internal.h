@@ -10,11 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "timelib/core/civil.h"
+#include "timelib/civil.h"
+#include "timelib/classic/time_to_tm.h"  // IWYU pragma: export
 #include "timelib/core/clock_reading.h"
 #include "timelib/core/rule_zone.h"
 #include "timelib/core/rules.h"
-#include "timelib/time_to_tm.h"  // IWYU pragma: export
 #include "timelib/timelib.h"
 
 namespace timelib {

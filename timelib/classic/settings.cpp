@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "timelib/classic/internal.h"
 #include "timelib/core/builtin_rules.h"
 #include "timelib/core/tz_reader.h"
-#include "timelib/internal.h"
 #include "timelib/timelib.h"
 
 extern "C" char** environ;

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// timelib/problem.h: the codes a reader's problems carry, as a C++ enum,
-// with their stable names and short meanings. The list itself is
+// timelib/problem.h: what a reader says of a place in its input it could
+// not read as meant, and the codes such problems carry, as a C++ enum, with
+// their stable names and short meanings. The list itself is
 // timelib/problem_codes.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "timelib/problem_codes.h"
@@ -61,5 +64,16 @@ constexpr bool is_zone_file_flaw(problem_code code) noexcept {
   const auto index = static_cast<std::size_t>(code);
   return index < problem_code_count && detail::problem_code_in_file[index];
 }
+
+// A place where an input was not read as its writer likely meant: the bytes
+// it concerns, a stable code for programs, and one line for people that
+// says what was found, what was expected, and what is used instead.
+struct problem {
+  std::size_t offset;  // of the first byte concerned, from the start of the input
+  std::size_t length;  // bytes concerned; 0 points between two bytes (or at the end)
+  problem_code code;
+  std::string message;
+  bool operator==(const problem&) const = default;
+};
 
 }  // namespace timelib

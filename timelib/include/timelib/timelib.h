@@ -41,8 +41,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "timelib/clock_years.h"
 #include "timelib/daylight_state.h"
+#include "timelib/zone_clock.h"
 
 namespace timelib {
 
@@ -56,7 +56,7 @@ static_assert(sizeof(time_t) == 4);
 // means daylight time is in force.
 
 // The years whose clock readings time() and local_tm_to_time() convert:
-// first_clock_year and last_clock_year in timelib/clock_years.h.
+// first_clock_year and last_clock_year in timelib/zone_clock.h.
 
 // Broken-down time.
 struct tm {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "timelib/core/transition_table.h"
-#include "timelib/host/tzif_reader.h"
+#include "timelib/core/tzif_reader.h"
 #include "timelib/zone.h"
 
 namespace timelib::detail {

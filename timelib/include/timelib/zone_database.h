@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// timelib/zone_database.h: the machine's zone database as a whole: where it
-// is, which zones it holds and which release it is, and which of its zones
-// the machine is set to.
+// timelib/zone_database.h: the machine's zone database: its zones loaded
+// by name, where it is, which zones it holds and which release it is, and
+// which of its zones the machine is set to.
 //
 //   const timelib::zone_listing listing = timelib::list_zones();
 //   listing.version;                 // "2025b"
@@ -21,6 +21,36 @@
 #include "timelib/zone.h"
 
 namespace timelib {
+
+// A zone file found by its name, or the reasons there is none.
+struct loaded_zone {
+  std::optional<zone> value;      // none when there is no such zone or nothing of the file is sound
+  std::vector<problem> problems;  // a refusal's offsets are into the name; a file's flaws', into the file
+  std::string path;               // the file read, or looked for
+};
+
+// An IANA zone name ("Europe/Berlin") under the zone directory, $TZDIR when
+// set and not empty, else /usr/share/zoneinfo; or an absolute path. A
+// leading ":" is left off, as POSIX allows. Names that lead out of the zone
+// directory ("../") are refused, and so are files that are not regular
+// (a directory, a FIFO, a device) and files larger than a zone file can be.
+// Opened without blocking, so nothing in a file's place can hold it up.
+loaded_zone load_zone(std::string_view name);
+loaded_zone load_zone(std::string_view name, std::string_view directory);
+
+// The zone the machine is set to (/etc/localtime), read as the clock reads
+// it: the same size limit and the same verdict on what is usable. Without a
+// value the clock keeps universal time, and the problems say why.
+loaded_zone load_machine_zone();
+
+// The largest machine zone file the clock reads; real ones stay below 4 KiB.
+inline constexpr std::size_t machine_zone_file_limit = 16 * 1024;
+// The largest zone file load_zone() reads. The largest of any release, in
+// right/ with the full data, stay under 100 KiB: this leaves ten times that.
+// A file of 1 MiB holds at most some 116,000 transitions (9 bytes each),
+// whose table takes some 9 MiB loaded (about 8.5 times the file's bytes, and
+// a few KiB for the rule after the last transition).
+inline constexpr std::size_t zone_file_limit = 1024 * 1024;
 
 // The zone directory load_zone() looks in: $TZDIR when set and not empty,
 // else /usr/share/zoneinfo.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "timelib/zone.h"
+#include "timelib/zone_database.h"
 
 namespace timelib {
 

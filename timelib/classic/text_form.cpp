@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "timelib/internal.h"
+#include "timelib/classic/internal.h"
 #include "timelib/timelib.h"
 
 namespace timelib {

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "timelib/agreement.h"
 #include "timelib/zone.h"
 
 namespace timelib {

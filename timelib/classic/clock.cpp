@@ -3,7 +3,7 @@
 // calendar time is its reading converted under the active rules
 // (clock_policy.cpp).
 
-#include "timelib/internal.h"
+#include "timelib/classic/internal.h"
 #include "timelib/timelib.h"
 
 namespace timelib {

@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "timelib/core/civil.h"
+#include "timelib/civil.h"
+#include "timelib/classic/internal.h"
 #include "timelib/core/zone_access.h"
-#include "timelib/internal.h"
 #include "timelib/zone.h"
+#include "timelib/zone_clock.h"
 
 namespace timelib {
 

@@ -12,7 +12,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "timelib/core/civil.h"
+#include "timelib/civil.h"
 #include "timelib/core/rules.h"
 #include "timelib/timelib.h"
 

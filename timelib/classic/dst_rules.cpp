@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "timelib/core/civil.h"
-#include "timelib/internal.h"
+#include "timelib/civil.h"
+#include "timelib/classic/internal.h"
 #include "timelib/timelib.h"
 
 namespace timelib {

@@ -18,10 +18,10 @@
 #include "timelib/core/posix_reader.h"
 #include "timelib/core/rule_zone.h"
 #include "timelib/core/transition_table.h"
+#include "timelib/core/tzif_reader.h"
+#include "timelib/core/tzif_zone.h"
 #include "timelib/core/zone_access.h"
 #include "timelib/describe.h"
-#include "timelib/host/tzif_reader.h"
-#include "timelib/host/tzif_zone.h"
 #include "timelib/zone.h"
 
 namespace timelib {

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "timelib/internal.h"
+#include "timelib/classic/internal.h"
 
 namespace timelib {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Calendar conversion: gmtime() and localtime(), each a call of
-// time_to_tm() (timelib/time_to_tm.h) under the active rules on the one
+// time_to_tm() (timelib/classic/time_to_tm.h) under the active rules on the one
 // shared record.
 
 #include <cstdint>
 
-#include "timelib/internal.h"
+#include "timelib/classic/internal.h"
 #include "timelib/timelib.h"
 
 namespace timelib {
