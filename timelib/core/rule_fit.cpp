@@ -30,6 +30,7 @@
 #include "timelib/core/posix_reader.h"
 #include "timelib/core/rule_zone.h"
 #include "timelib/core/tz_reader.h"
+#include "timelib/core/year_runs.h"
 #include "timelib/core/zone_access.h"
 #include "timelib/rule_fit.h"
 #include "timelib/zone.h"
@@ -600,14 +601,10 @@ judgement judge(const zone& reference, const zone& candidate, instant_span span,
 // The years from first_year to last_year that `wrong` leaves out, as runs.
 std::vector<year_range> years_right(const std::vector<year_wrong>& wrong, std::int64_t first_year,
                                     std::int64_t last_year) {
-  std::vector<year_range> right;
-  std::int64_t year = first_year;
-  for (const year_wrong& entry : wrong) {
-    if (entry.year > year) right.push_back({year, entry.year - 1});
-    year = entry.year + 1;
-  }
-  if (year <= last_year) right.push_back({year, last_year});
-  return right;
+  std::vector<year_range> wrong_years;
+  wrong_years.reserve(wrong.size());
+  for (const year_wrong& entry : wrong) wrong_years.push_back({entry.year, entry.year});
+  return detail::years_between(wrong_years, first_year, last_year);
 }
 
 // The likeliest other pair of the run's shared sides that the caller's
