@@ -12,8 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <string_view>
 
+#include "timelib/c_library.h"
+#include "timelib/zone.h"
 #include "timelib/zone_database.h"
 
 // How an operand, or TZ, was read: the JSON "source".
@@ -142,6 +145,25 @@
   X(bytes, "bytes", "the zone of the zone directory with the same bytes")         \
   X(unnamed, "unnamed", "none of these: the name is null")
 
+// Words of values that fields above list in their meaning (help json gives
+// them there): "outcome", "rule_origin", "kind" and "input".
+#define TZCHECK_OUTCOMES(X)                                                    \
+  X(rules, "rules", "the library keeps a rule, the value's or another")        \
+  X(zone_file, "zone-file", "the library reads the zone file the value names") \
+  X(unknown, "unknown", "what the library makes of the value is not known here")
+#define TZCHECK_RULE_ORIGINS(X)                                                 \
+  X(builtin, "builtin", "the built-in dates: no rule of the value's own holds") \
+  X(text, "value", "the value's own rule")                                      \
+  X(before, "before", "the rule kept from the zone read before")
+#define TZCHECK_LOCAL_KINDS(X)                            \
+  X(unique, "unique", "one instant shows the local time") \
+  X(skipped, "skipped", "the clock skips the local time") \
+  X(repeated, "repeated", "the clock shows the local time twice")
+#define TZCHECK_TIME_INPUTS(X)                                       \
+  X(local, "local", "a local time of ZONE")                          \
+  X(universal, "universal", "universal time, with a Z or an offset") \
+  X(seconds, "seconds", "seconds since 1970, after an @")
+
 namespace tzcheck {
 
 struct word {
@@ -153,6 +175,7 @@ struct word {
 enum class source : std::uint8_t { TZCHECK_SOURCES(TZCHECK_ENUMERATOR) };
 enum class field : std::uint8_t { TZCHECK_JSON_FIELDS(TZCHECK_ENUMERATOR) };
 enum class rule_form : std::uint8_t { TZCHECK_RULE_FORMS(TZCHECK_ENUMERATOR) };
+enum class time_input : std::uint8_t { TZCHECK_TIME_INPUTS(TZCHECK_ENUMERATOR) };
 #undef TZCHECK_ENUMERATOR
 
 #define TZCHECK_WORD(identifier, name, meaning) {name, meaning},
@@ -160,28 +183,74 @@ inline constexpr word source_words[] = {TZCHECK_SOURCES(TZCHECK_WORD)};
 inline constexpr word field_words[] = {TZCHECK_JSON_FIELDS(TZCHECK_WORD)};
 inline constexpr word rule_form_words[] = {TZCHECK_RULE_FORMS(TZCHECK_WORD)};
 inline constexpr word naming_words[] = {TZCHECK_NAMINGS(TZCHECK_WORD)};
+inline constexpr word outcome_words[] = {TZCHECK_OUTCOMES(TZCHECK_WORD)};
+inline constexpr word rule_origin_words[] = {TZCHECK_RULE_ORIGINS(TZCHECK_WORD)};
+inline constexpr word local_kind_words[] = {TZCHECK_LOCAL_KINDS(TZCHECK_WORD)};
+inline constexpr word time_input_words[] = {TZCHECK_TIME_INPUTS(TZCHECK_WORD)};
 #undef TZCHECK_WORD
 
-// The library says how the machine's zone got its name; the list above only
-// gives each way its JSON word, in the library's order.
 using naming = timelib::machine_zone_naming;
-#define TZCHECK_SAME_PLACE(identifier, json_name, meaning) \
-  static_assert(naming_words[static_cast<std::size_t>(naming::identifier)].name == std::string_view(json_name));
-TZCHECK_NAMINGS(TZCHECK_SAME_PLACE)
-#undef TZCHECK_SAME_PLACE
-static_assert(static_cast<std::size_t>(naming::unnamed) + 1 == std::size(naming_words));
 
-constexpr std::string_view name_of(source value) {
-  return source_words[static_cast<std::size_t>(value)].name;
+// Each enum's words, indexed by its values.
+constexpr std::span<const word> words_of(source) {
+  return source_words;
 }
-constexpr std::string_view name_of(field value) {
-  return field_words[static_cast<std::size_t>(value)].name;
+constexpr std::span<const word> words_of(field) {
+  return field_words;
 }
-constexpr std::string_view name_of(rule_form value) {
-  return rule_form_words[static_cast<std::size_t>(value)].name;
+constexpr std::span<const word> words_of(rule_form) {
+  return rule_form_words;
 }
-constexpr std::string_view name_of(naming value) {
-  return naming_words[static_cast<std::size_t>(value)].name;
+constexpr std::span<const word> words_of(time_input) {
+  return time_input_words;
 }
+constexpr std::span<const word> words_of(naming) {
+  return naming_words;
+}
+constexpr std::span<const word> words_of(timelib::c_library_outcome) {
+  return outcome_words;
+}
+constexpr std::span<const word> words_of(timelib::rule_origin) {
+  return rule_origin_words;
+}
+constexpr std::span<const word> words_of(timelib::local_kind) {
+  return local_kind_words;
+}
+
+template <typename Enum>
+constexpr std::string_view name_of(Enum value) {
+  return words_of(value)[static_cast<std::size_t>(value)].name;
+}
+
+// The library's enums are its own: each list above only gives each value
+// its word, so a check holds every word to its value's place, and each list
+// to the enum's length (a new value needs a word).
+#define TZCHECK_SAME_PLACE(identifier, json_name, meaning) \
+  static_assert(name_of(named::identifier) == std::string_view(json_name));
+consteval bool library_words_in_place() {
+  {
+    using named = naming;
+    TZCHECK_NAMINGS(TZCHECK_SAME_PLACE)
+  }
+  {
+    using named = timelib::c_library_outcome;
+    TZCHECK_OUTCOMES(TZCHECK_SAME_PLACE)
+  }
+  {
+    using named = timelib::rule_origin;
+    TZCHECK_RULE_ORIGINS(TZCHECK_SAME_PLACE)
+  }
+  {
+    using named = timelib::local_kind;
+    TZCHECK_LOCAL_KINDS(TZCHECK_SAME_PLACE)
+  }
+  return true;
+}
+#undef TZCHECK_SAME_PLACE
+static_assert(library_words_in_place());
+static_assert(static_cast<std::size_t>(naming::unnamed) + 1 == std::size(naming_words));
+static_assert(static_cast<std::size_t>(timelib::c_library_outcome::unknown) + 1 == std::size(outcome_words));
+static_assert(static_cast<std::size_t>(timelib::rule_origin::before) + 1 == std::size(rule_origin_words));
+static_assert(static_cast<std::size_t>(timelib::local_kind::repeated) + 1 == std::size(local_kind_words));
 
 }  // namespace tzcheck
