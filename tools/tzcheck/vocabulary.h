@@ -178,74 +178,49 @@ enum class rule_form : std::uint8_t { TZCHECK_RULE_FORMS(TZCHECK_ENUMERATOR) };
 enum class time_input : std::uint8_t { TZCHECK_TIME_INPUTS(TZCHECK_ENUMERATOR) };
 #undef TZCHECK_ENUMERATOR
 
-#define TZCHECK_WORD(identifier, name, meaning) {name, meaning},
-inline constexpr word source_words[] = {TZCHECK_SOURCES(TZCHECK_WORD)};
-inline constexpr word field_words[] = {TZCHECK_JSON_FIELDS(TZCHECK_WORD)};
-inline constexpr word rule_form_words[] = {TZCHECK_RULE_FORMS(TZCHECK_WORD)};
-inline constexpr word naming_words[] = {TZCHECK_NAMINGS(TZCHECK_WORD)};
-inline constexpr word outcome_words[] = {TZCHECK_OUTCOMES(TZCHECK_WORD)};
-inline constexpr word rule_origin_words[] = {TZCHECK_RULE_ORIGINS(TZCHECK_WORD)};
-inline constexpr word local_kind_words[] = {TZCHECK_LOCAL_KINDS(TZCHECK_WORD)};
-inline constexpr word time_input_words[] = {TZCHECK_TIME_INPUTS(TZCHECK_WORD)};
-#undef TZCHECK_WORD
-
 using naming = timelib::machine_zone_naming;
 
-// Each enum's words, indexed by its values.
-constexpr std::span<const word> words_of(source) {
-  return source_words;
-}
-constexpr std::span<const word> words_of(field) {
-  return field_words;
-}
-constexpr std::span<const word> words_of(rule_form) {
-  return rule_form_words;
-}
-constexpr std::span<const word> words_of(time_input) {
-  return time_input_words;
-}
-constexpr std::span<const word> words_of(naming) {
-  return naming_words;
-}
-constexpr std::span<const word> words_of(timelib::c_library_outcome) {
-  return outcome_words;
-}
-constexpr std::span<const word> words_of(timelib::rule_origin) {
-  return rule_origin_words;
-}
-constexpr std::span<const word> words_of(timelib::local_kind) {
-  return local_kind_words;
-}
+// Each list's words, and words_of() giving them for a value of its enum.
+#define TZCHECK_WORD(identifier, name, meaning) {name, meaning},
+#define TZCHECK_WORDS(Enum, LIST, words)                \
+  inline constexpr word words[] = {LIST(TZCHECK_WORD)}; \
+  constexpr std::span<const word> words_of(Enum) {      \
+    return words;                                       \
+  }
+TZCHECK_WORDS(source, TZCHECK_SOURCES, source_words)
+TZCHECK_WORDS(field, TZCHECK_JSON_FIELDS, field_words)
+TZCHECK_WORDS(rule_form, TZCHECK_RULE_FORMS, rule_form_words)
+TZCHECK_WORDS(time_input, TZCHECK_TIME_INPUTS, time_input_words)
+TZCHECK_WORDS(naming, TZCHECK_NAMINGS, naming_words)
+TZCHECK_WORDS(timelib::c_library_outcome, TZCHECK_OUTCOMES, outcome_words)
+TZCHECK_WORDS(timelib::rule_origin, TZCHECK_RULE_ORIGINS, rule_origin_words)
+TZCHECK_WORDS(timelib::local_kind, TZCHECK_LOCAL_KINDS, local_kind_words)
+#undef TZCHECK_WORDS
+#undef TZCHECK_WORD
 
 template <typename Enum>
 constexpr std::string_view name_of(Enum value) {
   return words_of(value)[static_cast<std::size_t>(value)].name;
 }
 
-// The library's enums are its own: each list above only gives each value
-// its word, so a check holds every word to its value's place, and each list
-// to the enum's length (a new value needs a word).
+// The library's enums are its own, and a list above only gives each value
+// its word: each word is held to its value's place, and each list to the
+// enum's length (a new value needs a word).
 #define TZCHECK_SAME_PLACE(identifier, json_name, meaning) \
   static_assert(name_of(named::identifier) == std::string_view(json_name));
+#define TZCHECK_IN_PLACE(Enum, LIST) \
+  {                                  \
+    using named = Enum;              \
+    LIST(TZCHECK_SAME_PLACE)         \
+  }
 consteval bool library_words_in_place() {
-  {
-    using named = naming;
-    TZCHECK_NAMINGS(TZCHECK_SAME_PLACE)
-  }
-  {
-    using named = timelib::c_library_outcome;
-    TZCHECK_OUTCOMES(TZCHECK_SAME_PLACE)
-  }
-  {
-    using named = timelib::rule_origin;
-    TZCHECK_RULE_ORIGINS(TZCHECK_SAME_PLACE)
-  }
-  {
-    using named = timelib::local_kind;
-    TZCHECK_LOCAL_KINDS(TZCHECK_SAME_PLACE)
-  }
+  TZCHECK_IN_PLACE(naming, TZCHECK_NAMINGS)
+  TZCHECK_IN_PLACE(timelib::c_library_outcome, TZCHECK_OUTCOMES)
+  TZCHECK_IN_PLACE(timelib::rule_origin, TZCHECK_RULE_ORIGINS)
+  TZCHECK_IN_PLACE(timelib::local_kind, TZCHECK_LOCAL_KINDS)
   return true;
 }
+#undef TZCHECK_IN_PLACE
 #undef TZCHECK_SAME_PLACE
 static_assert(library_words_in_place());
 static_assert(static_cast<std::size_t>(naming::unnamed) + 1 == std::size(naming_words));
