@@ -6,6 +6,7 @@
 #include "timelib/describe.h"
 #include "timelib/format.h"
 #include "timelib/parse.h"
+#include "tools/tzcheck/ascii.h"
 #include "tools/tzcheck/commands.h"
 #include "tools/tzcheck/json_parts.h"
 #include "tools/tzcheck/text.h"
@@ -25,10 +26,6 @@ struct time_reading {
   std::int64_t seconds = 0;  // universal, or local as the input says
   std::string error;
 };
-
-constexpr bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // `count` digits at `at`, or none.
 std::optional<std::int64_t> digits(std::string_view text, std::size_t at, std::size_t count) {
