@@ -465,6 +465,7 @@ struct written_rule {
   zone value;
   std::string text;
   std::vector<name_change> names;
+  bool read_back = false;  // `text` already read back whole by its parser, as `value`
 };
 
 std::optional<written_rule> written_tz(const rule_shape& rule) {
@@ -546,16 +547,21 @@ std::optional<written_rule> own_text(const zone& reference, zone_kind grammar) {
   std::optional<std::string> text =
       grammar == zone_kind::tz ? reference.tz_text(name_fit::cut) : reference.posix_text();
   if (!text) return std::nullopt;
+  // Read once: a text that doesn't read back whole is no answer (reads_whole).
+  parsed_zone read = grammar == zone_kind::tz ? parse_zone(*text) : parse_posix_zone(*text);
+  if (!read.problems.empty()) return std::nullopt;
   written_rule written;
-  written.value = grammar == zone_kind::tz ? parse_zone(*text).value : parse_posix_zone(*text).value;
+  written.value = std::move(read.value);
   written.names = names_given_up(reference, written.value);
   written.text = std::move(*text);
+  written.read_back = true;
   return written;
 }
 
 // Read back whole: a text that brings a problem (a name the reader finds
 // odd, a change time that looks like hours) is no answer.
 bool reads_whole(const written_rule& written, zone_kind grammar) {
+  if (written.read_back) return true;
   const parsed_zone read = grammar == zone_kind::tz ? parse_zone(written.text) : parse_posix_zone(written.text);
   return read.problems.empty();
 }
