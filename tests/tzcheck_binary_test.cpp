@@ -444,6 +444,9 @@ TEST(Binary, FromRecommendsOnlyValuesItReadsWholeAndNamesTheYearsTheyHold) {
        1,
        "exact in 1987 to 2006 only (20 of 68 years)"},
       {{"<+0330>-3:30"}, "STD-3:-30", 0, "exact: the same local time at every instant"},
+      // The value as given, "EST5EDT", also names the zone file of another
+      // local time: the same rule is written out in full.
+      {{"EST5EDT"}, "EST5EDT,4,1,0,3600,10,-1,0,7200,3600", 1, "exact: the same local time at every instant"},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.tz);

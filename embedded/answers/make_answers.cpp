@@ -9,7 +9,6 @@
 //   make_answers <answers.c>
 
 #include <chrono>
-#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -19,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "c_literals.h"
 #include "make_text_answers.h"
 #include "timelib/civil.h"
 #include "timelib/zone.h"
@@ -253,30 +253,6 @@ zone_answers answer(const zone_entry& entry, std::mt19937_64& random) {
 }
 
 // ---- writing C ------------------------------------------------------------------
-
-// Bytes as a C string literal: anything but plain printable ASCII as a
-// three-digit octal escape, which no following digit can extend.
-std::string c_string(std::string_view bytes) {
-  std::string literal = "\"";
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\' && c != '?') {
-      literal += c;
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\%03o", byte);
-      literal += escape;
-    }
-  }
-  return literal + "\"";
-}
-
-std::string c_int64(std::int64_t value) {
-  if (value == int64_min) return "(-INT64_C(9223372036854775807) - 1)";
-  char text[48];
-  std::snprintf(text, sizeof text, "INT64_C(%" PRId64 ")", value);
-  return text;
-}
 
 std::string c_optional_string(const std::optional<std::string>& text) {
   return text ? c_string(*text) : "NULL";

@@ -8,7 +8,6 @@
 #include "make_text_answers.h"
 
 #include <chrono>
-#include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -16,34 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include "c_literals.h"
 #include "timelib/format.h"
 #include "timelib/parse.h"
 #include "timelib/timelib_c.h"
 #include "timelib/zone.h"
 
 namespace {
-
-std::string literal(std::string_view bytes) {
-  std::string text = "\"";
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7f && c != '"' && c != '\\' && c != '?') {
-      text += c;
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\%03o", byte);
-      text += escape;
-    }
-  }
-  return text + "\"";
-}
-
-std::string int64(std::int64_t value) {
-  if (value == INT64_MIN) return "(-INT64_C(9223372036854775807) - 1)";
-  char text[48];
-  std::snprintf(text, sizeof text, "INT64_C(%" PRId64 ")", value);
-  return text;
-}
 
 constexpr const char* zones[] = {"CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0", "<+0545>-5:45", "LMT-0:53:28",
                                  "<-24>24"};
@@ -80,10 +58,10 @@ void write_parse(std::FILE* out, const parse_row& row) {
   }
   const timelib::problem none{0, 0, timelib::problem_code{}, ""};
   const timelib::problem& problem = parsed.problems.empty() ? none : parsed.problems[0];
-  std::fprintf(out, "    {%s, %s, %d, %d, %s, %d, %s, %u, %s, %d, %zu, %zu, %d},\n", literal(row.zone).c_str(),
-               row.pattern != nullptr ? literal(row.pattern).c_str() : "NULL", row.local ? 1 : 0,
-               row.which == timelib::choose::latest ? 1 : 0, literal(row.text).c_str(), parsed.instant ? 1 : 0,
-               int64(instant).c_str(), static_cast<unsigned>(parsed.subsecond.count()), int64(offset).c_str(),
+  std::fprintf(out, "    {%s, %s, %d, %d, %s, %d, %s, %u, %s, %d, %zu, %zu, %d},\n", c_string(row.zone).c_str(),
+               row.pattern != nullptr ? c_string(row.pattern).c_str() : "NULL", row.local ? 1 : 0,
+               row.which == timelib::choose::latest ? 1 : 0, c_string(row.text).c_str(), parsed.instant ? 1 : 0,
+               c_int64(instant).c_str(), static_cast<unsigned>(parsed.subsecond.count()), c_int64(offset).c_str(),
                static_cast<int>(parsed.kind), problem.offset, problem.length, static_cast<int>(problem.code));
 }
 
@@ -106,8 +84,8 @@ void write_text_answers(std::FILE* out) {
       const timelib::local_time_info local = zone.to_local(std::chrono::sys_seconds{std::chrono::seconds{instant}});
       for (const char* pattern : patterns) {
         const std::string text = timelib::format(pattern, local, {nanoseconds, digits});
-        std::fprintf(out, "    {%s, %s, %u, %u, %s, %s},\n", literal(zone_text).c_str(), int64(instant).c_str(),
-                     nanoseconds, digits, literal(pattern).c_str(), literal(text).c_str());
+        std::fprintf(out, "    {%s, %s, %u, %u, %s, %s},\n", c_string(zone_text).c_str(), c_int64(instant).c_str(),
+                     nanoseconds, digits, c_string(pattern).c_str(), c_string(text).c_str());
         ++format_count;
         if (pattern == patterns[0]) {
           parses.push_back({zone_text, nullptr, false, timelib::choose::earliest, text});
@@ -166,8 +144,8 @@ void write_text_answers(std::FILE* out) {
       }
       std::int64_t seconds = 0;
       const timelib_status status = timelib_join_time(&civil, &seconds);
-      std::fprintf(out, "    {%s, %d, %d, %d, %d, %d, %d, %s},\n", int64(civil.year).c_str(), civil.month, civil.day,
-                   civil.hour, civil.minute, civil.second, static_cast<int>(status), int64(seconds).c_str());
+      std::fprintf(out, "    {%s, %d, %d, %d, %d, %d, %d, %s},\n", c_int64(civil.year).c_str(), civil.month, civil.day,
+                   civil.hour, civil.minute, civil.second, static_cast<int>(status), c_int64(seconds).c_str());
       ++join_count;
     }
   }

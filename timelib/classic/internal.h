@@ -16,6 +16,7 @@
 #include "timelib/core/rule_zone.h"
 #include "timelib/core/rules.h"
 #include "timelib/timelib.h"
+#include "timelib/zone_rules.h"
 
 namespace timelib {
 
@@ -26,6 +27,31 @@ namespace timelib {
 extern char working_std_name[4];
 extern char working_dst_name[4];
 extern char working_utc_name[4];
+
+// Calls visit(field of `record`, field of `settings`) for each of the nine
+// rule fields: the one place the classic record's rule is paired with the
+// reader's, so that a copy either way takes every field, and the right one.
+// Either side may be const.
+template <typename Record, typename Settings, typename Visit>
+constexpr void for_each_rule_field(Record& record, Settings& settings, Visit visit) {
+  visit(record.dst_start_month, settings.start.month);
+  visit(record.dst_start_week, settings.start.week);
+  visit(record.dst_start_day, settings.start.day);
+  visit(record.dst_start_time, settings.start.time);
+  visit(record.dst_end_month, settings.end.month);
+  visit(record.dst_end_week, settings.end.week);
+  visit(record.dst_end_day, settings.end.day);
+  visit(record.dst_end_time, settings.end.time);
+  visit(record.dst_shift, settings.shift);
+}
+
+// The rule of `from` into `to`: every rule field, and nothing else.
+constexpr void copy_rule(const detail::tz_settings& from, tz_rules& to) {
+  for_each_rule_field(to, from, [](std::int32_t& field, std::int32_t value) { field = value; });
+}
+constexpr void copy_rule(const tz_rules& from, detail::tz_settings& to) {
+  for_each_rule_field(from, to, [](std::int32_t value, std::int32_t& field) { field = value; });
+}
 
 // Rebuilds environment_table from a null-terminated array of NAME=value
 // strings, which must outlive the table; nothing is copied. Start-up calls it

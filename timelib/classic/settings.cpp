@@ -114,11 +114,7 @@ detail::tz_settings settings_in_force() {
   std::memcpy(settings.daylight_name, working_dst_name, sizeof settings.daylight_name);
   settings.utc_offset_minutes = working_tz_rules.utc_offset_minutes;
   settings.utc_offset_seconds = timezone;
-  settings.start = {working_tz_rules.dst_start_month, working_tz_rules.dst_start_week, working_tz_rules.dst_start_day,
-                    working_tz_rules.dst_start_time};
-  settings.end = {working_tz_rules.dst_end_month, working_tz_rules.dst_end_week, working_tz_rules.dst_end_day,
-                  working_tz_rules.dst_end_time};
-  settings.shift = working_tz_rules.dst_shift;
+  copy_rule(working_tz_rules, settings);
   return settings;
 }
 
@@ -127,20 +123,6 @@ void store_names_and_offset(const detail::tz_settings& settings) {
   std::memcpy(working_dst_name, settings.daylight_name, sizeof working_dst_name);
   working_tz_rules.utc_offset_minutes = settings.utc_offset_minutes;
   timezone = settings.utc_offset_seconds;
-}
-
-// The rule fields change only all together: the reader leaves them as they
-// were unless every test passed.
-void store_rule(const detail::tz_settings& settings) {
-  working_tz_rules.dst_start_month = settings.start.month;
-  working_tz_rules.dst_start_week = settings.start.week;
-  working_tz_rules.dst_start_day = settings.start.day;
-  working_tz_rules.dst_start_time = settings.start.time;
-  working_tz_rules.dst_end_month = settings.end.month;
-  working_tz_rules.dst_end_week = settings.end.week;
-  working_tz_rules.dst_end_day = settings.end.day;
-  working_tz_rules.dst_end_time = settings.end.time;
-  working_tz_rules.dst_shift = settings.shift;
 }
 
 }  // namespace
@@ -169,7 +151,9 @@ void tzset() {
       return;
     case tz_reader::outcome::with_daylight:
       store_names_and_offset(settings);
-      store_rule(settings);
+      // The rule fields change only all together: the reader leaves them
+      // as they were unless every test passed.
+      copy_rule(settings, working_tz_rules);
       tzname[0] = working_std_name;
       tzname[1] = working_dst_name;
       daylight = 1;

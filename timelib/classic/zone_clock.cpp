@@ -38,21 +38,12 @@ std::optional<sys_seconds> time_from_clock_reading(const zone& zone, std::chrono
   if (zone.kind() == zone_kind::tz) {
     // Exactly time()'s own reading: the classic steps on this zone's rules.
     const detail::tz_settings& settings = detail::zone_access::rules_of(zone).tz;
-    const tz_rules rules = {
-        .utc_offset_minutes = settings.utc_offset_minutes,
-        .std_name = settings.standard_name,
-        .dst_name = settings.daylight_name,
-        .dst_start_month = settings.start.month,
-        .dst_end_month = settings.end.month,
-        .dst_start_week = settings.start.week,
-        .dst_end_week = settings.end.week,
-        .dst_start_day = settings.start.day,
-        .dst_end_day = settings.end.day,
-        .dst_start_time = settings.start.time,
-        .dst_end_time = settings.end.time,
-        .dst_shift = settings.shift,
-        .utc_name = "UTC",
-    };
+    tz_rules rules{};
+    rules.utc_offset_minutes = settings.utc_offset_minutes;
+    rules.std_name = settings.standard_name;
+    rules.dst_name = settings.daylight_name;
+    rules.utc_name = "UTC";
+    copy_rule(settings, rules);
     const time_t result = clock_time(rules, fields);
     if (result == -1) return std::nullopt;
     return sys_seconds{seconds{result}};

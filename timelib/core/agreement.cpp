@@ -13,6 +13,7 @@
 
 #include "timelib/agreement.h"
 #include "timelib/civil.h"
+#include "timelib/core/year_runs.h"
 #include "timelib/zone.h"
 
 namespace timelib {
@@ -78,9 +79,8 @@ void walk_differences(const zone& reference, const zone& candidate, instant_span
 
 std::vector<year_range> years_in_agreement(const zone& reference, const zone& candidate, std::int64_t first_year,
                                            std::int64_t last_year, agreement what) {
-  std::vector<year_range> agreeing;
   const std::optional<instant_span> span = local_years_span(reference, first_year, last_year);
-  if (!span) return agreeing;
+  if (!span) return {};
   first_year = std::max(first_year, -civil::year_limit);
   last_year = std::min(last_year, civil::year_limit);
 
@@ -102,14 +102,7 @@ std::vector<year_range> years_in_agreement(const zone& reference, const zone& ca
     return true;
   });
 
-  // The years between the runs of disagreement.
-  std::int64_t year = first_year;
-  for (const year_range& run : differing) {
-    if (run.first > year) agreeing.push_back({year, run.first - 1});
-    year = run.last + 1;
-  }
-  if (year <= last_year) agreeing.push_back({year, last_year});
-  return agreeing;
+  return detail::years_between(differing, first_year, last_year);
 }
 
 }  // namespace timelib

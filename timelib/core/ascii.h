@@ -15,6 +15,16 @@ constexpr bool is_ascii_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// What isspace() takes in the "C" locale.
+constexpr bool is_ascii_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A capital letter as its small one; any other byte as it is.
+constexpr char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // What a name in "<" ">" may hold: letters, digits and signs.
 constexpr bool is_quoted_name_byte(char c) {
   return is_ascii_letter(c) || is_ascii_digit(c) || c == '+' || c == '-';

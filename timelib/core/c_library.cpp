@@ -11,11 +11,15 @@
 #include <vector>
 
 #include "timelib/civil.h"
+#include "timelib/core/ascii.h"
 #include "timelib/core/rule_zone.h"
 
 namespace timelib {
 
 namespace {
+
+using detail::is_ascii_digit;
+using detail::is_ascii_letter;
 
 // Each row as measured: every string of the hard table and every zone's
 // recommended string, at each change from 2026 to 2037 and a second either
@@ -42,13 +46,6 @@ constexpr c_library_traits table[] = {
     {c_library::picolibc, "picolibc", "1.8", true, 3, 10, c_library_names::letters, c_library_long_name::refused,
      c_library_fallback::universal_time, c_library_missing_rule::us_rule, true, true, false},
 };
-
-constexpr bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-constexpr bool is_letter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 constexpr posix_date us_start{posix_day_form::month_week_day, 3, 2, 0, 7200};
 constexpr posix_date us_end{posix_day_form::month_week_day, 11, 1, 0, 7200};
@@ -164,8 +161,8 @@ class scanner {
 
  private:
   bool name_byte(char c) const {
-    if (traits_.names == c_library_names::letters) return is_letter(c);
-    return c != '\0' && !is_digit(c) && c != '+' && c != '-' && c != ',';
+    if (traits_.names == c_library_names::letters) return is_ascii_letter(c);
+    return c != '\0' && !is_ascii_digit(c) && c != '+' && c != '-' && c != ',';
   }
 
   std::optional<std::string> fit_name(std::string name, std::size_t start, std::vector<problem>& problems,
@@ -189,7 +186,7 @@ class scanner {
   std::optional<std::int64_t> number() {
     std::int64_t value = 0;
     std::size_t digits = 0;
-    while (is_digit(next()) && digits < 5) {
+    while (is_ascii_digit(next()) && digits < 5) {
       value = value * 10 + (next() - '0');  // [0, 99999]
       skip();
       ++digits;

@@ -31,6 +31,7 @@
 #include "timelib/core/posix_reader.h"
 #include "timelib/core/rule_zone.h"
 #include "timelib/core/tz_reader.h"
+#include "timelib/core/year_runs.h"
 #include "timelib/core/zone_access.h"
 #include "timelib/rule_fit.h"
 #include "timelib/zone.h"
@@ -465,6 +466,7 @@ struct written_rule {
   zone value;
   std::string text;
   std::vector<name_change> names;
+  bool read_back = false;  // `text` already read back whole by its parser, as `value`
 };
 
 std::optional<written_rule> written_tz(const rule_shape& rule) {
@@ -546,16 +548,21 @@ std::optional<written_rule> own_text(const zone& reference, zone_kind grammar) {
   std::optional<std::string> text =
       grammar == zone_kind::tz ? reference.tz_text(name_fit::cut) : reference.posix_text();
   if (!text) return std::nullopt;
+  // Read once: a text that doesn't read back whole is no answer (reads_whole).
+  parsed_zone read = grammar == zone_kind::tz ? parse_zone(*text) : parse_posix_zone(*text);
+  if (!read.problems.empty()) return std::nullopt;
   written_rule written;
-  written.value = grammar == zone_kind::tz ? parse_zone(*text).value : parse_posix_zone(*text).value;
+  written.value = std::move(read.value);
   written.names = names_given_up(reference, written.value);
   written.text = std::move(*text);
+  written.read_back = true;
   return written;
 }
 
 // Read back whole: a text that brings a problem (a name the reader finds
 // odd, a change time that looks like hours) is no answer.
 bool reads_whole(const written_rule& written, zone_kind grammar) {
+  if (written.read_back) return true;
   const parsed_zone read = grammar == zone_kind::tz ? parse_zone(written.text) : parse_posix_zone(written.text);
   return read.problems.empty();
 }
@@ -601,14 +608,10 @@ judgement judge(const zone& reference, const zone& candidate, instant_span span,
 // The years from first_year to last_year that `wrong` leaves out, as runs.
 std::vector<year_range> years_right(const std::vector<year_wrong>& wrong, std::int64_t first_year,
                                     std::int64_t last_year) {
-  std::vector<year_range> right;
-  std::int64_t year = first_year;
-  for (const year_wrong& entry : wrong) {
-    if (entry.year > year) right.push_back({year, entry.year - 1});
-    year = entry.year + 1;
-  }
-  if (year <= last_year) right.push_back({year, last_year});
-  return right;
+  std::vector<year_range> wrong_years;
+  wrong_years.reserve(wrong.size());
+  for (const year_wrong& entry : wrong) wrong_years.push_back({entry.year, entry.year});
+  return detail::years_between(wrong_years, first_year, last_year);
 }
 
 // The likeliest other pair of the run's shared sides that the caller's

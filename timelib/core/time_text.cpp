@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "timelib/civil.h"
+#include "timelib/core/ascii.h"
 
 namespace timelib::detail {
 
@@ -282,19 +283,6 @@ void put_pattern(text_out& out, const zoned_moment& moment, const civil::civil_s
 
 // ---- reading ---------------------------------------------------------------------
 
-constexpr bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-constexpr bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-constexpr bool is_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-constexpr char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The fields a text gives, before they are checked together.
 struct time_fields {
   std::int64_t year = 1970;
@@ -342,7 +330,7 @@ struct cursor {
   const std::size_t start = in.at;
   std::int64_t number = 0;  // at most 18 digits: fits
   int count = 0;
-  while (count < max_digits && !in.at_end() && is_digit(in.peek())) {
+  while (count < max_digits && !in.at_end() && is_ascii_digit(in.peek())) {
     number = number * 10 + (in.peek() - '0');
     ++in.at;
     ++count;
@@ -371,13 +359,13 @@ struct cursor {
 // fraction = ("." | ",") 1*digit; digits past nine are read and dropped.
 [[gnu::always_inline]] inline bool read_fraction(cursor& in, time_fields& fields) {
   if (in.peek() != '.' && in.peek() != ',') return true;
-  if (in.at + 1 >= in.text.size() || !is_digit(in.text[in.at + 1])) {
+  if (in.at + 1 >= in.text.size() || !is_ascii_digit(in.text[in.at + 1])) {
     return in.fail(problem_code::time_digits_expected, in.at + 1, 0);
   }
   ++in.at;
   std::uint32_t nanoseconds = 0;
   std::uint32_t digits = 0;
-  while (!in.at_end() && is_digit(in.peek())) {
+  while (!in.at_end() && is_ascii_digit(in.peek())) {
     if (digits < 9) {
       nanoseconds = nanoseconds * 10 + static_cast<std::uint32_t>(in.peek() - '0');
       ++digits;
@@ -429,9 +417,9 @@ bool read_year(cursor& in, std::int64_t& year) {
   if (!read_field(in, 2, 2, 0, 25, hours)) return false;
   const bool colons = in.peek() == ':' && !in.at_end();
   if (colons) ++in.at;
-  if (colons || (!in.at_end() && is_digit(in.peek()))) {
+  if (colons || (!in.at_end() && is_ascii_digit(in.peek()))) {
     if (!read_field(in, 2, 2, 0, 59, minutes)) return false;
-    const bool more = colons ? (in.peek() == ':' && !in.at_end()) : (!in.at_end() && is_digit(in.peek()));
+    const bool more = colons ? (in.peek() == ':' && !in.at_end()) : (!in.at_end() && is_ascii_digit(in.peek()));
     if (more) {
       if (colons) ++in.at;
       if (!read_field(in, 2, 2, 0, 59, seconds)) return false;
@@ -449,7 +437,7 @@ bool read_name(cursor& in, const std::string_view* names, int count, std::int32_
     for (const std::size_t size : {names[i].size(), std::size_t{3}}) {
       if (in.text.size() - in.at < size) continue;
       bool same = true;
-      for (std::size_t k = 0; k < size && same; ++k) same = lower(in.text[in.at + k]) == lower(names[i][k]);
+      for (std::size_t k = 0; k < size && same; ++k) same = ascii_lower(in.text[in.at + k]) == ascii_lower(names[i][k]);
       if (same) {
         in.at += size;
         index = i;
@@ -527,7 +515,7 @@ bool read_instant(cursor& in, std::int64_t& instant) {
   std::uint64_t magnitude = 0;
   const std::size_t digits_start = in.at;
   bool beyond = false;
-  while (!in.at_end() && is_digit(in.peek())) {
+  while (!in.at_end() && is_ascii_digit(in.peek())) {
     const auto digit = static_cast<std::uint64_t>(in.peek() - '0');
     if (magnitude > (UINT64_MAX - digit) / 10)
       beyond = true;
@@ -552,7 +540,7 @@ bool read_zone_name(cursor& in) {
     return true;
   }
   // As zones name themselves: "CEST", and "+0545" or "-03" where a zone has no letters.
-  while (!in.at_end() && (is_letter(in.peek()) || is_digit(in.peek()) || in.peek() == '+' || in.peek() == '-')) ++in.at;
+  while (!in.at_end() && is_quoted_name_byte(in.peek())) ++in.at;
   if (in.at == start) return in.fail(problem_code::time_name_unknown, start, 0);
   return true;
 }
@@ -595,8 +583,8 @@ bool read_conversion(cursor& in, char conversion, std::size_t pattern_offset, ti
     case 'p': {
       constexpr std::string_view halves[2] = {"AM", "PM"};
       for (int i = 0; i < 2; ++i) {
-        if (in.text.size() - in.at >= 2 && lower(in.text[in.at]) == lower(halves[i][0]) &&
-            lower(in.text[in.at + 1]) == 'm') {
+        if (in.text.size() - in.at >= 2 && ascii_lower(in.text[in.at]) == ascii_lower(halves[i][0]) &&
+            ascii_lower(in.text[in.at + 1]) == 'm') {
           in.at += 2;
           fields.afternoon = i;
           return true;
@@ -640,7 +628,7 @@ bool read_conversion(cursor& in, char conversion, std::size_t pattern_offset, ti
       return read_zone_name(in);
     case 'n':
     case 't':
-      while (!in.at_end() && is_space(in.peek())) ++in.at;
+      while (!in.at_end() && is_ascii_space(in.peek())) ++in.at;
       return true;
     case '%':
       return read_byte(in, '%');
@@ -653,8 +641,8 @@ bool read_pattern(cursor& in, std::string_view pattern, const std::size_t* blame
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const std::size_t here = blame != nullptr ? *blame : i;
     const char c = pattern[i];
-    if (is_space(c)) {
-      while (!in.at_end() && is_space(in.peek())) ++in.at;
+    if (is_ascii_space(c)) {
+      while (!in.at_end() && is_ascii_space(in.peek())) ++in.at;
     } else if (c != '%') {
       if (!read_byte(in, c)) return false;
     } else if (i + 1 == pattern.size()) {

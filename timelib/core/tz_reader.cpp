@@ -17,14 +17,9 @@ namespace {
 using detail::all_letters;
 using detail::is_ascii_digit;
 using detail::is_ascii_letter;
+using detail::is_ascii_space;
 using detail::problem_report;
 using detail::reporter;
-
-// Our own test, as for letters and digits: <cctype> is undefined for bytes
-// above 127 in a plain char, and TZ may hold any byte.
-constexpr bool is_tz_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // TZ numbers wrap at 32 bits by definition. Unsigned arithmetic gives the
 // wrap without overflow; the conversion back is modular since C++20.
@@ -305,7 +300,7 @@ number_reading parse_tz_number(std::string_view text, std::size_t at, bool field
       return number;
     }
     ++cursor;
-    while (cursor < text.size() && is_tz_space(text[cursor])) ++cursor;
+    while (cursor < text.size() && is_ascii_space(text[cursor])) ++cursor;
   }
   number.value_begin = cursor;
 

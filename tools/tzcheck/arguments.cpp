@@ -7,6 +7,7 @@
 #include <array>
 
 #include "timelib/describe.h"
+#include "tools/tzcheck/ascii.h"
 
 namespace tzcheck {
 
@@ -122,7 +123,7 @@ bool reads_a_zone(subcommand command) {
 
 // A word of lowercase letters, as a subcommand is typed.
 bool lowercase_word(std::string_view word) {
-  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  return !word.empty() && std::all_of(word.begin(), word.end(), is_small_letter);
 }
 
 // How many letters to insert, delete, change or swap to turn one word into

@@ -18,6 +18,7 @@
 #include "tools/tzcheck/json_writer.h"
 #include "tools/tzcheck/libc_reading.h"
 #include "tools/tzcheck/platform.h"
+#include "tools/tzcheck/vocabulary.h"
 #include "tools/tzcheck/zone_reading.h"
 
 namespace tzcheck {
@@ -134,8 +135,6 @@ void all_zones_json(const all_zones_result& result, json_writer& json);
 int all_zones_status(const all_zones_result& result);
 
 // ---- convert -------------------------------------------------------------------------
-
-enum class time_input : std::uint8_t { local, universal, seconds };
 
 struct converted {
   std::chrono::sys_seconds at;

@@ -6,6 +6,7 @@
 #include "timelib/describe.h"
 #include "timelib/format.h"
 #include "timelib/parse.h"
+#include "tools/tzcheck/ascii.h"
 #include "tools/tzcheck/commands.h"
 #include "tools/tzcheck/json_parts.h"
 #include "tools/tzcheck/text.h"
@@ -25,10 +26,6 @@ struct time_reading {
   std::int64_t seconds = 0;  // universal, or local as the input says
   std::string error;
 };
-
-constexpr bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // `count` digits at `at`, or none.
 std::optional<std::int64_t> digits(std::string_view text, std::size_t at, std::size_t count) {
@@ -134,30 +131,6 @@ std::string zone_label(const zone_reading& zone) {
   return quoted(zone.text.value_or(""));
 }
 
-const char* input_name(time_input input) {
-  switch (input) {
-    case time_input::universal:
-      return "universal";
-    case time_input::seconds:
-      return "seconds";
-    case time_input::local:
-      break;
-  }
-  return "local";
-}
-
-const char* kind_name(timelib::local_kind kind) {
-  switch (kind) {
-    case timelib::local_kind::skipped:
-      return "skipped";
-    case timelib::local_kind::repeated:
-      return "repeated";
-    case timelib::local_kind::unique:
-      break;
-  }
-  return "unique";
-}
-
 }  // namespace
 
 convert_result compute_convert(const command_line& line, const platform& system) {
@@ -247,14 +220,14 @@ std::string convert_text(const convert_result& result) {
 void convert_json(const convert_result& result, json_writer& json) {
   json.begin_object();
   json.string_field(field::given, result.time_text);
-  json.string_field(field::input, result.input ? input_name(*result.input) : "local");
+  json.string_field(field::input, name_of(result.input.value_or(time_input::local)));
   write_reading(field::zone, result.zone, json);
   if (result.to_zone) {
     write_reading(field::to_zone, *result.to_zone, json);
   } else {
     json.null_field(field::to_zone);
   }
-  json.string_field(field::kind, kind_name(result.kind));
+  json.string_field(field::kind, name_of(result.kind));
   if (result.choice) {
     json.string_field(field::choice, *result.choice == timelib::choose::earliest ? "earliest" : "latest");
   } else {

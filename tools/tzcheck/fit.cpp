@@ -46,12 +46,18 @@ fit_result compute_fit(const command_line& line, const platform& system) {
     return result;
   }
   // What `from` gives, tzcheck itself must read whole and as this grammar:
-  // the same rule every operand follows.
+  // the same rule every operand follows. fit_rules() offers only texts its
+  // parser reads back whole, so what is left is what read_operand() adds:
+  // a text that also names a zone file of another local time ("EST5EDT")
+  // is read with a problem. The reading of the zone asked about has already
+  // looked for a file of its own text; any other text is looked for once.
   timelib::candidate_test accept;
   if (!posix) {
-    accept = [&system](const timelib::zone&, std::string_view text) {
-      const zone_reading back = read_operand(std::string(text), false, system);
-      return back.kind == source::tz && back.whole();
+    accept = [&system, &zone = result.zone, span = default_years(system)](const timelib::zone& candidate,
+                                                                          std::string_view text) {
+      if ((zone.kind == source::tz || zone.kind == source::tz_environment) && zone.text == text) return zone.whole();
+      const timelib::loaded_zone file = system.load_zone(text);
+      return !file.value || same_local_time(candidate, *file.value, span);
     };
   }
   // For a device's C library, only a string it reads as written over the

@@ -6,6 +6,8 @@
 
 #include <utility>
 
+#include "tools/tzcheck/ascii.h"
+
 namespace tzcheck {
 
 namespace {
@@ -133,7 +135,7 @@ class reader {
     const bool negative = take('-');
     const std::size_t first = at_;
     std::uint64_t magnitude = 0;  // [0, 2^63]
-    while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') {
+    while (at_ < text_.size() && is_digit(text_[at_])) {
       const auto digit = static_cast<std::uint64_t>(text_[at_] - '0');
       if (magnitude > (std::uint64_t{1} << 63) / 10 || magnitude * 10 + digit > (std::uint64_t{1} << 63)) {
         return fail("a number beyond 64 bits");
@@ -156,7 +158,7 @@ class reader {
     std::uint32_t unit = 0;
     for (int i = 0; i < 4; ++i) {
       const char c = text_[at_++];
-      const std::uint32_t digit = c >= '0' && c <= '9'   ? static_cast<std::uint32_t>(c - '0')
+      const std::uint32_t digit = is_digit(c)            ? static_cast<std::uint32_t>(c - '0')
                                   : c >= 'a' && c <= 'f' ? static_cast<std::uint32_t>(c - 'a' + 10)
                                   : c >= 'A' && c <= 'F' ? static_cast<std::uint32_t>(c - 'A' + 10)
                                                          : 16;

@@ -11,22 +11,6 @@
 
 namespace tzcheck {
 
-namespace {
-
-std::string_view outcome_name(timelib::c_library_outcome outcome) {
-  switch (outcome) {
-    case timelib::c_library_outcome::rules:
-      return "rules";
-    case timelib::c_library_outcome::zone_file:
-      return "zone-file";
-    case timelib::c_library_outcome::unknown:
-      break;
-  }
-  return "unknown";
-}
-
-}  // namespace
-
 std::optional<libc_result> compute_libc(const command_line& line, const zone_reading& zone, const platform& system) {
   if (!line.libc || !zone.text) return std::nullopt;
   const years span = default_years(system);
@@ -91,7 +75,7 @@ void write_libc(const std::optional<libc_result>& result, json_writer& json) {
   json.string_field(field::name, traits.name);
   json.string_field(field::library_version, traits.measured);
   json.bool_field(field::as_written, result->reading.as_written());
-  json.string_field(field::outcome, outcome_name(result->reading.outcome));
+  json.string_field(field::outcome, name_of(result->reading.outcome));
   if (result->reading.outcome == timelib::c_library_outcome::rules && !result->reading.as_written()) {
     json.string_field(field::reads_as, timelib::c_library_zone_text(result->reading.zone));
   } else {

@@ -12,8 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <span>
 #include <string_view>
 
+#include "timelib/c_library.h"
+#include "timelib/zone.h"
 #include "timelib/zone_database.h"
 
 // How an operand, or TZ, was read: the JSON "source".
@@ -142,6 +145,25 @@
   X(bytes, "bytes", "the zone of the zone directory with the same bytes")         \
   X(unnamed, "unnamed", "none of these: the name is null")
 
+// Words of values that fields above list in their meaning (help json gives
+// them there): "outcome", "rule_origin", "kind" and "input".
+#define TZCHECK_OUTCOMES(X)                                                    \
+  X(rules, "rules", "the library keeps a rule, the value's or another")        \
+  X(zone_file, "zone-file", "the library reads the zone file the value names") \
+  X(unknown, "unknown", "what the library makes of the value is not known here")
+#define TZCHECK_RULE_ORIGINS(X)                                                 \
+  X(builtin, "builtin", "the built-in dates: no rule of the value's own holds") \
+  X(text, "value", "the value's own rule")                                      \
+  X(before, "before", "the rule kept from the zone read before")
+#define TZCHECK_LOCAL_KINDS(X)                            \
+  X(unique, "unique", "one instant shows the local time") \
+  X(skipped, "skipped", "the clock skips the local time") \
+  X(repeated, "repeated", "the clock shows the local time twice")
+#define TZCHECK_TIME_INPUTS(X)                                       \
+  X(local, "local", "a local time of ZONE")                          \
+  X(universal, "universal", "universal time, with a Z or an offset") \
+  X(seconds, "seconds", "seconds since 1970, after an @")
+
 namespace tzcheck {
 
 struct word {
@@ -153,35 +175,57 @@ struct word {
 enum class source : std::uint8_t { TZCHECK_SOURCES(TZCHECK_ENUMERATOR) };
 enum class field : std::uint8_t { TZCHECK_JSON_FIELDS(TZCHECK_ENUMERATOR) };
 enum class rule_form : std::uint8_t { TZCHECK_RULE_FORMS(TZCHECK_ENUMERATOR) };
+enum class time_input : std::uint8_t { TZCHECK_TIME_INPUTS(TZCHECK_ENUMERATOR) };
 #undef TZCHECK_ENUMERATOR
 
+using naming = timelib::machine_zone_naming;
+
+// Each list's words, and words_of() giving them for a value of its enum.
 #define TZCHECK_WORD(identifier, name, meaning) {name, meaning},
-inline constexpr word source_words[] = {TZCHECK_SOURCES(TZCHECK_WORD)};
-inline constexpr word field_words[] = {TZCHECK_JSON_FIELDS(TZCHECK_WORD)};
-inline constexpr word rule_form_words[] = {TZCHECK_RULE_FORMS(TZCHECK_WORD)};
-inline constexpr word naming_words[] = {TZCHECK_NAMINGS(TZCHECK_WORD)};
+#define TZCHECK_WORDS(Enum, LIST, words)                \
+  inline constexpr word words[] = {LIST(TZCHECK_WORD)}; \
+  constexpr std::span<const word> words_of(Enum) {      \
+    return words;                                       \
+  }
+TZCHECK_WORDS(source, TZCHECK_SOURCES, source_words)
+TZCHECK_WORDS(field, TZCHECK_JSON_FIELDS, field_words)
+TZCHECK_WORDS(rule_form, TZCHECK_RULE_FORMS, rule_form_words)
+TZCHECK_WORDS(time_input, TZCHECK_TIME_INPUTS, time_input_words)
+TZCHECK_WORDS(naming, TZCHECK_NAMINGS, naming_words)
+TZCHECK_WORDS(timelib::c_library_outcome, TZCHECK_OUTCOMES, outcome_words)
+TZCHECK_WORDS(timelib::rule_origin, TZCHECK_RULE_ORIGINS, rule_origin_words)
+TZCHECK_WORDS(timelib::local_kind, TZCHECK_LOCAL_KINDS, local_kind_words)
+#undef TZCHECK_WORDS
 #undef TZCHECK_WORD
 
-// The library says how the machine's zone got its name; the list above only
-// gives each way its JSON word, in the library's order.
-using naming = timelib::machine_zone_naming;
-#define TZCHECK_SAME_PLACE(identifier, json_name, meaning) \
-  static_assert(naming_words[static_cast<std::size_t>(naming::identifier)].name == std::string_view(json_name));
-TZCHECK_NAMINGS(TZCHECK_SAME_PLACE)
-#undef TZCHECK_SAME_PLACE
-static_assert(static_cast<std::size_t>(naming::unnamed) + 1 == std::size(naming_words));
+template <typename Enum>
+constexpr std::string_view name_of(Enum value) {
+  return words_of(value)[static_cast<std::size_t>(value)].name;
+}
 
-constexpr std::string_view name_of(source value) {
-  return source_words[static_cast<std::size_t>(value)].name;
+// The library's enums are its own, and a list above only gives each value
+// its word: each word is held to its value's place, and each list to the
+// enum's length (a new value needs a word).
+#define TZCHECK_SAME_PLACE(identifier, json_name, meaning) \
+  static_assert(name_of(named::identifier) == std::string_view(json_name));
+#define TZCHECK_IN_PLACE(Enum, LIST) \
+  {                                  \
+    using named = Enum;              \
+    LIST(TZCHECK_SAME_PLACE)         \
+  }
+consteval bool library_words_in_place() {
+  TZCHECK_IN_PLACE(naming, TZCHECK_NAMINGS)
+  TZCHECK_IN_PLACE(timelib::c_library_outcome, TZCHECK_OUTCOMES)
+  TZCHECK_IN_PLACE(timelib::rule_origin, TZCHECK_RULE_ORIGINS)
+  TZCHECK_IN_PLACE(timelib::local_kind, TZCHECK_LOCAL_KINDS)
+  return true;
 }
-constexpr std::string_view name_of(field value) {
-  return field_words[static_cast<std::size_t>(value)].name;
-}
-constexpr std::string_view name_of(rule_form value) {
-  return rule_form_words[static_cast<std::size_t>(value)].name;
-}
-constexpr std::string_view name_of(naming value) {
-  return naming_words[static_cast<std::size_t>(value)].name;
-}
+#undef TZCHECK_IN_PLACE
+#undef TZCHECK_SAME_PLACE
+static_assert(library_words_in_place());
+static_assert(static_cast<std::size_t>(naming::unnamed) + 1 == std::size(naming_words));
+static_assert(static_cast<std::size_t>(timelib::c_library_outcome::unknown) + 1 == std::size(outcome_words));
+static_assert(static_cast<std::size_t>(timelib::rule_origin::before) + 1 == std::size(rule_origin_words));
+static_assert(static_cast<std::size_t>(timelib::local_kind::repeated) + 1 == std::size(local_kind_words));
 
 }  // namespace tzcheck

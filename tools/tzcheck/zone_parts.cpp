@@ -81,18 +81,6 @@ std::string origin_text(timelib::rule_origin origin) {
   return "the built-in dates: no rule of the value's own holds";
 }
 
-const char* origin_name(timelib::rule_origin origin) {
-  switch (origin) {
-    case timelib::rule_origin::text:
-      return "value";
-    case timelib::rule_origin::before:
-      return "before";
-    case timelib::rule_origin::builtin:
-      break;
-  }
-  return "builtin";
-}
-
 std::string posix_side_text(const timelib::posix_date& date, const char* clock) {
   return timelib::posix_date_words(date) + " at " + timelib::time_of_day_text(date.time) + " " + clock;
 }
@@ -184,7 +172,7 @@ void write_zone_parts(const timelib::zone& zone, json_writer& json) {
     json.number_field(field::shift, zone.daylight_shift());
     write_tz_side(field::start, zone.daylight_start(), json);
     write_tz_side(field::end, zone.daylight_end(), json);
-    json.string_field(field::rule_origin, origin_name(zone.daylight_rule_origin()));
+    json.string_field(field::rule_origin, name_of(zone.daylight_rule_origin()));
     json.end_object();
   } else {
     json.key(field::daylight);

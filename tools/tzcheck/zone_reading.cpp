@@ -14,12 +14,12 @@ namespace tzcheck {
 
 using timelib::quoted;
 
-namespace {
-
 bool same_local_time(const timelib::zone& a, const timelib::zone& b, years span) {
   const std::vector<timelib::year_range> agree = timelib::years_in_agreement(a, b, span.first, span.last);
   return agree.size() == 1 && agree.front().first == span.first && agree.front().last == span.last;
 }
+
+namespace {
 
 std::vector<found_problem> in_text(const std::vector<timelib::problem>& problems) {
   std::vector<found_problem> found;

@@ -77,6 +77,10 @@ inline constexpr std::int64_t last_device_year = 2100;
 // one home of the default years: every command takes them from here.
 years default_years(const platform& system, horizon reach = horizon::classic);
 
+// Whether the two zones show the same offset and daylight flag at every
+// instant of the years: what `same` says of another reading.
+bool same_local_time(const timelib::zone& a, const timelib::zone& b, years span);
+
 zone_reading read_operand(const std::string& text, bool force_posix, const platform& system);
 
 // TZ of the environment, or the built-in rules when it is unset.
