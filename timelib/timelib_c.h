@@ -79,7 +79,21 @@ typedef struct timelib_problem {
 // (changed by hand, say) is taken as a zone: every answer is within its
 // ranges, though the answers may not agree with each other, and
 // timelib_zone_text may find no text for it.
+//
+// A compact zone, in a build with TIMELIB_COMPACT_ZONE defined (the firmware
+// build's own, for machines with a few kilobytes of RAM), takes 128 bytes:
+// its rules alone, from which each conversion works out the changes of the
+// year it meets. Otherwise a zone takes 512 bytes, with tables of those
+// changes for every kind of year, worked out once when it is read, which
+// make conversions a few times faster. The answers are the same. The
+// library and every program using it must be built with the same choice,
+// as the two sizes differ: the library's build target passes its choice on
+// to the programs it is linked into.
+#ifdef TIMELIB_COMPACT_ZONE
+#define TIMELIB_ZONE_SIZE 128
+#else
 #define TIMELIB_ZONE_SIZE 512
+#endif
 typedef struct timelib_zone {
   union {
     unsigned char bytes[TIMELIB_ZONE_SIZE];
