@@ -85,7 +85,8 @@ typedef struct timelib_problem {
 // its rules alone, from which each conversion works out the changes of the
 // year it meets. Otherwise a zone takes 512 bytes, with tables of those
 // changes for every kind of year, worked out once when it is read, which
-// make conversions a few times faster. The answers are the same. The
+// save each conversion that work (on x86-64, a to_local and to_sys pair
+// takes some 370 instructions instead of 1,000). The answers are the same. The
 // library and every program using it must be built with the same choice,
 // as the two sizes differ: the library's build target passes its choice on
 // to the programs it is linked into.
