@@ -89,9 +89,13 @@ typedef struct timelib_problem {
 // takes some 370 instructions instead of 1,000). The answers are the same. The
 // library and every program using it must be built with the same choice,
 // as the two sizes differ: the library's build target passes its choice on
-// to the programs it is linked into.
+// to the programs it is linked into, and the parse functions, which fill
+// every zone, carry it in their names, so a program built the other way
+// fails to link rather than passing a zone of the wrong size.
 #ifdef TIMELIB_COMPACT_ZONE
 #define TIMELIB_ZONE_SIZE 128
+#define timelib_parse_tz timelib_parse_tz_compact_zone
+#define timelib_parse_posix timelib_parse_posix_compact_zone
 #else
 #define TIMELIB_ZONE_SIZE 512
 #endif
