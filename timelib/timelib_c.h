@@ -86,7 +86,7 @@ typedef struct timelib_problem {
 // year it meets. Otherwise a zone takes 512 bytes, with tables of those
 // changes for every kind of year, worked out once when it is read, which
 // save each conversion that work (on x86-64, a to_local and to_sys pair
-// takes some 370 instructions instead of 1,000). The answers are the same. The
+// takes some 340 instructions instead of 1,000). The answers are the same. The
 // library and every program using it must be built with the same choice,
 // as the two sizes differ: the library's build target passes its choice on
 // to the programs it is linked into, and the parse functions, which fill
