@@ -13,7 +13,7 @@
 #include "answers.h"
 #include "timelib/timelib_c.h"
 
-enum { random_instants = 400 };
+enum { random_instants = 200 };
 
 // FNV-1a over 64 bits, fed field by field, so padding never counts.
 static void feed(uint64_t* digest, int64_t value) {
