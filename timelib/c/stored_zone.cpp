@@ -45,18 +45,37 @@ bool date_usable(const posix_date& date) {
   return false;  // a form no reader stores
 }
 
+bool change_rule_usable(const change_rule& rule);
+
+// The rules as read that the conversions work out a year's changes from:
+// with speed tables, only the dates of a POSIX rule that isn't ordinary, in
+// its general reading; in a compact zone, every rule's days, whose numbers
+// index the calendar's tables by month.
+bool changes_usable(const rule_zone& rules) {
+  if (!rules.has_daylight_time) return true;
+  if (rules.source == rule_zone::grammar::posix) {
+#ifndef TIMELIB_COMPACT_ZONE
+    if (rules.ordinary) return true;
+#endif
+    return date_usable(rules.posix.start) && date_usable(rules.posix.end);
+  }
+#ifdef TIMELIB_COMPACT_ZONE
+  return change_rule_usable(rules.tz.start) && change_rule_usable(rules.tz.end);
+#else
+  return true;
+#endif
+}
+
 // The fields rule_to_local, rule_lookup_local and the transitions read, in
 // the ranges zone_rules.h gives at each. The tables of an ordinary rule and
-// the change days need none; the dates of a POSIX rule are read only by its
-// general reading.
+// the change days need none.
 bool convertible(const rule_zone& rules) {
   const bool fields = static_cast<std::uint8_t>(rules.source) <= static_cast<std::uint8_t>(rule_zone::grammar::posix) &&
                       in_range(rules.standard_offset, -widest_offset, widest_offset) &&
                       static_cast<std::int32_t>(rules.shift) == rules.shift &&
                       rules.standard_name.size() <= abbreviation::capacity &&
                       rules.daylight_name.size() <= abbreviation::capacity;
-  const bool general_posix = rules.source == rule_zone::grammar::posix && rules.has_daylight_time && !rules.ordinary;
-  return fields && (!general_posix || (date_usable(rules.posix.start) && date_usable(rules.posix.end)));
+  return fields && changes_usable(rules);
 }
 
 // ---- what the text writers read besides ---------------------------------------
@@ -122,10 +141,12 @@ const rule_zone* stored_rules(const timelib_zone& zone) noexcept {
 
 bool rules_as_read_usable(const timelib_zone& zone) noexcept {
   const rule_zone* rules = stored_rules(zone);
-  if (rules == nullptr || !flag_usable(zone, offsetof(rule_zone, posix) + offsetof(posix_rules, has_daylight_time))) {
-    return false;
-  }
-  return rules->source == rule_zone::grammar::tz ? tz_usable(rules->tz) : posix_usable(rules->posix);
+  if (rules == nullptr) return false;
+#ifndef TIMELIB_COMPACT_ZONE
+  // A compact zone's POSIX rule takes this flag from the record's own.
+  if (!flag_usable(zone, offsetof(rule_zone, posix) + offsetof(posix_rules, has_daylight_time))) return false;
+#endif
+  return rules->source == rule_zone::grammar::tz ? tz_usable(rules->tz) : posix_usable(detail::posix_rules_of(*rules));
 }
 
 }  // namespace timelib::c_interface

@@ -35,7 +35,11 @@ struct stored_zone {
 // The caller's object holds the record by value, so copying the object
 // copies the zone; the size left over lets the engine's record grow
 // without changing the size programs compile in.
+#ifdef TIMELIB_COMPACT_ZONE
+static_assert(TIMELIB_ZONE_SIZE == 128, "programs are compiled with this size");
+#else
 static_assert(TIMELIB_ZONE_SIZE == 512, "programs are compiled with this size");
+#endif
 static_assert(sizeof(stored_zone) <= TIMELIB_ZONE_SIZE, "the engine's record no longer fits a timelib_zone");
 static_assert(alignof(stored_zone) <= alignof(timelib_zone), "a timelib_zone is aligned too loosely for the record");
 static_assert(std::is_trivially_copyable_v<stored_zone> && std::is_trivially_destructible_v<stored_zone>);

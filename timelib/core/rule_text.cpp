@@ -258,7 +258,7 @@ std::optional<change_rule> change_rule_of(const posix_date& date) {
 }
 
 bool tz_text_of_posix(const rule_zone& zone, name_fit names, rule_text& text) {
-  const posix_rules& rules = zone.posix;
+  const posix_rules rules = posix_rules_of(zone);
   const bool cut = names == name_fit::cut;
   if (rules.standard_offset % 60 != 0 || rules.standard_offset < -86400 || rules.standard_offset > 86400) {
     return false;
@@ -288,9 +288,10 @@ bool write_tz_text(const rule_zone& zone, name_fit names, rule_text& text) noexc
 bool write_posix_text(const rule_zone& zone, rule_text& text) noexcept {
   text = rule_text{};
   if (zone.source == rule_zone::grammar::tz) return posix_text_of_tz(zone, text);
-  if (!append_posix(text, zone.posix) || text.overflowed()) return false;
+  const posix_rules rules = posix_rules_of(zone);
+  if (!append_posix(text, rules) || text.overflowed()) return false;
   posix_rules read{};
-  return read_posix(text.view(), read, nullptr) && read == zone.posix;
+  return read_posix(text.view(), read, nullptr) && read == rules;
 }
 
 }  // namespace timelib::detail

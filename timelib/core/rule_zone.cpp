@@ -50,13 +50,14 @@ std::int32_t days_in_year(std::int32_t leap) {
 
 std::int32_t ordinary_state(const rule_zone& zone, std::int32_t leap, std::int32_t weekday,
                             std::int32_t second_of_year) {
-  const std::int32_t on = zone.daylight_on[leap][weekday];
-  const std::int32_t off = zone.daylight_off[leap][weekday];
+  const ordinary_changes changes = ordinary_changes_of(zone, leap, weekday);
+  const std::int32_t on = changes.on;
+  const std::int32_t off = changes.off;
   // Around the turn of the year when daylight time starts after it ends.
   const bool daylight =
       on < off ? second_of_year >= on && second_of_year < off : second_of_year >= on || second_of_year < off;
   if (!daylight) return dst_standard;
-  const bool in_window = second_of_year >= on && second_of_year < zone.window_end[leap][weekday];
+  const bool in_window = second_of_year >= on && second_of_year < changes.window_end;
   return in_window ? dst_start_window : dst_in_force;
 }
 
@@ -65,9 +66,9 @@ std::int32_t ordinary_state(const rule_zone& zone, std::int32_t leap, std::int32
 std::int32_t tz_state(const rule_zone& zone, std::int32_t leap, std::int32_t weekday, std::int32_t second_of_year) {
   const std::int32_t day_of_year = second_of_year / 86400;
   const tz_settings& settings = zone.tz;
-  return rules::classify(zone.start_day[leap][weekday], zone.end_day[leap][weekday], day_of_year,
-                         second_of_year - day_of_year * 86400, {settings.start.time, settings.end.time, settings.shift},
-                         false);
+  const tz_change_days days = tz_change_days_of(zone, leap, weekday);
+  return rules::classify(days.start, days.end, day_of_year, second_of_year - day_of_year * 86400,
+                         {settings.start.time, settings.end.time, settings.shift}, false);
 }
 
 // ---- POSIX rules, in general ----------------------------------------------------------
@@ -84,7 +85,7 @@ year_changes posix_changes_of_year(const rule_zone& zone, std::int64_t year) {
   const std::int32_t leap = civil::is_leap_year(year) ? 1 : 0;
   const std::int32_t weekday = civil::weekday_from_days(first_day);
   const std::int64_t year_start = first_day * day_seconds;
-  const posix_rules& rules = zone.posix;
+  const auto& rules = zone.posix;  // its dates
   return {
       year_start + posix_change_day(rules.start, leap, weekday) * day_seconds + rules.start.time,
       year_start + posix_change_day(rules.end, leap, weekday) * day_seconds + rules.end.time - zone.shift,
@@ -207,12 +208,14 @@ year_points tz_points_of_year(const rule_zone& zone, std::int64_t year) {
   };
   add(0);
   if (zone.ordinary) {
-    add(zone.daylight_on[date.leap][date.first_weekday]);
-    add(zone.daylight_off[date.leap][date.first_weekday]);
+    const ordinary_changes changes = ordinary_changes_of(zone, date.leap, date.first_weekday);
+    add(changes.on);
+    add(changes.off);
     return found;
   }
-  const std::int64_t start_day = zone.start_day[date.leap][date.first_weekday];
-  const std::int64_t end_day = zone.end_day[date.leap][date.first_weekday];
+  const tz_change_days days = tz_change_days_of(zone, date.leap, date.first_weekday);
+  const std::int64_t start_day = days.start;
+  const std::int64_t end_day = days.end;
   const tz_settings& settings = zone.tz;
   // On the start day daylight time holds from the start time, or from the
   // start time plus a negative shift; on the end day until the end time
@@ -296,11 +299,71 @@ bool previous_flip(const rule_zone& zone, std::int64_t standard, std::int64_t& f
   return false;
 }
 
+// An ordinary rule's changes in a year of the given kind, in 64 bits, where
+// every sum of a change day's start, a change time and a shift in 32 bits
+// fits: a zone's tables, and a compact zone's changes, are these cut to 32
+// bits, which keeps them where the reader's ranges put them.
+struct wide_changes {
+  std::int64_t on;
+  std::int64_t window_end;
+  std::int64_t off;
+};
+
+// Daylight time from `on_time` on day `on_day` to `off_time` on day
+// `off_day`, each on the clock in force before it; the start window is its
+// first `shift` seconds, none for a shift back.
+wide_changes wide_changes_of(const rule_zone& zone, std::int64_t on_day, std::int64_t on_time, std::int64_t off_day,
+                             std::int64_t off_time) {
+  const std::int64_t window = zone.shift > 0 ? zone.shift : 0;
+  const std::int64_t on = on_day * day_seconds + on_time;
+  return {on, on + window, off_day * day_seconds + off_time - zone.shift};
+}
+
+// One function per grammar, so that a program reading one grammar carries
+// the other's calendar of change days only where it converts.
+wide_changes tz_wide_changes(const rule_zone& zone, std::int32_t leap, std::int32_t weekday) {
+  const tz_change_days days = work_out_tz_change_days(zone.tz, leap, weekday);
+  return wide_changes_of(zone, days.start, zone.tz.start.time, days.end, zone.tz.end.time);
+}
+
+wide_changes posix_wide_changes(const rule_zone& zone, std::int32_t leap, std::int32_t weekday) {
+  return wide_changes_of(zone, posix_change_day(zone.posix.start, leap, weekday), zone.posix.start.time,
+                         posix_change_day(zone.posix.end, leap, weekday), zone.posix.end.time);
+}
+
 void fill_name(abbreviation& name, const char* text) {
   name = abbreviation(std::string_view(text, std::strlen(text)));
 }
 
 }  // namespace
+
+posix_rules posix_rules_of(const rule_zone& zone) noexcept {
+#ifdef TIMELIB_COMPACT_ZONE
+  posix_rules rules{};
+  rules.standard_name = zone.standard_name;
+  rules.standard_offset = zone.standard_offset;
+  rules.has_daylight_time = zone.has_daylight_time;
+  rules.daylight_name = zone.daylight_name;
+  rules.daylight_offset = zone.posix.daylight_offset;
+  rules.start = zone.posix.start;
+  rules.end = zone.posix.end;
+  return rules;
+#else
+  return zone.posix;
+#endif
+}
+
+ordinary_changes work_out_ordinary_changes(const rule_zone& zone, std::int32_t leap, std::int32_t weekday) noexcept {
+  const wide_changes changes = zone.source == rule_zone::grammar::tz ? tz_wide_changes(zone, leap, weekday)
+                                                                     : posix_wide_changes(zone, leap, weekday);
+  return {static_cast<std::int32_t>(changes.on), static_cast<std::int32_t>(changes.window_end),
+          static_cast<std::int32_t>(changes.off)};
+}
+
+tz_change_days work_out_tz_change_days(const tz_settings& settings, std::int32_t leap, std::int32_t weekday) noexcept {
+  return {rules::change_day(settings.start.month, settings.start.week, settings.start.day, leap, weekday),
+          rules::change_day(settings.end.month, settings.end.week, settings.end.day, leap, weekday)};
+}
 
 std::int32_t posix_change_day(const posix_date& date, std::int32_t leap, std::int32_t first_weekday) noexcept {
   switch (date.form) {
@@ -346,18 +409,18 @@ rule_zone make_rule_zone(const tz_settings& settings) noexcept {
   for (std::int32_t leap = 0; leap <= 1; ++leap) {
     for (std::int32_t weekday = 0; weekday < 7; ++weekday) {
       // The reader stores only rules in range, whose days lie in [0, 371].
-      const std::int32_t start_day =
-          rules::change_day(settings.start.month, settings.start.week, settings.start.day, leap, weekday);
-      const std::int32_t end_day =
-          rules::change_day(settings.end.month, settings.end.week, settings.end.day, leap, weekday);
-      zone.start_day[leap][weekday] = static_cast<std::int16_t>(start_day);
-      zone.end_day[leap][weekday] = static_cast<std::int16_t>(end_day);
-      ordinary = ordinary && start_day != end_day && start_day < days_in_year(leap) && end_day < days_in_year(leap);
+      const tz_change_days days = work_out_tz_change_days(settings, leap, weekday);
+      ordinary = ordinary && days.start != days.end && days.start < days_in_year(leap) && days.end < days_in_year(leap);
+#ifndef TIMELIB_COMPACT_ZONE
+      zone.start_day[leap][weekday] = static_cast<std::int16_t>(days.start);
+      zone.end_day[leap][weekday] = static_cast<std::int16_t>(days.end);
       if (!ordinary) continue;
       // Each within [0, 366 * 86400] here.
-      zone.daylight_on[leap][weekday] = static_cast<std::int32_t>(start_day * day_seconds + start_time);
-      zone.window_end[leap][weekday] = static_cast<std::int32_t>(start_day * day_seconds + start_time + shift);
-      zone.daylight_off[leap][weekday] = static_cast<std::int32_t>(end_day * day_seconds + end_time - shift);
+      const wide_changes changes = tz_wide_changes(zone, leap, weekday);
+      zone.daylight_on[leap][weekday] = static_cast<std::int32_t>(changes.on);
+      zone.window_end[leap][weekday] = static_cast<std::int32_t>(changes.window_end);
+      zone.daylight_off[leap][weekday] = static_cast<std::int32_t>(changes.off);
+#endif
     }
   }
   zone.ordinary = ordinary;
@@ -367,7 +430,11 @@ rule_zone make_rule_zone(const tz_settings& settings) noexcept {
 rule_zone make_rule_zone(const posix_rules& rules) noexcept {
   rule_zone zone{};
   zone.source = rule_zone::grammar::posix;
+#ifdef TIMELIB_COMPACT_ZONE
+  zone.posix = {rules.daylight_offset, rules.start, rules.end};
+#else
   zone.posix = rules;
+#endif
   zone.has_daylight_time = rules.has_daylight_time;
   zone.standard_offset = rules.standard_offset;
   zone.shift = rules.has_daylight_time ? std::int64_t{rules.daylight_offset} - rules.standard_offset : 0;
@@ -381,21 +448,23 @@ rule_zone make_rule_zone(const posix_rules& rules) noexcept {
   // when the end comes first, before the end and from the start.
   bool ordinary = true;
   bool starts_first = false;
-  const std::int64_t window = zone.shift > 0 ? zone.shift : 0;
   for (std::int32_t leap = 0; leap <= 1 && ordinary; ++leap) {
     const std::int64_t length = days_in_year(leap) * day_seconds;
     for (std::int32_t weekday = 0; weekday < 7; ++weekday) {
-      const std::int64_t on = posix_change_day(rules.start, leap, weekday) * day_seconds + rules.start.time;
-      const std::int64_t off = posix_change_day(rules.end, leap, weekday) * day_seconds + rules.end.time - zone.shift;
-      const bool inside = on >= 0 && on + window <= length && off >= 0 && off < length && on != off;
+      const wide_changes changes = posix_wide_changes(zone, leap, weekday);
+      const std::int64_t on = changes.on;
+      const std::int64_t off = changes.off;
+      const bool inside = on >= 0 && changes.window_end <= length && off >= 0 && off < length && on != off;
       if (leap == 0 && weekday == 0) starts_first = on < off;
       if (!inside || (on < off) != starts_first) {
         ordinary = false;
         break;
       }
+#ifndef TIMELIB_COMPACT_ZONE
       zone.daylight_on[leap][weekday] = static_cast<std::int32_t>(on);
-      zone.window_end[leap][weekday] = static_cast<std::int32_t>(on + window);
+      zone.window_end[leap][weekday] = static_cast<std::int32_t>(changes.window_end);
       zone.daylight_off[leap][weekday] = static_cast<std::int32_t>(off);
+#endif
     }
   }
   zone.ordinary = ordinary;
@@ -404,7 +473,7 @@ rule_zone make_rule_zone(const posix_rules& rules) noexcept {
 
 bool same_rules(const rule_zone& a, const rule_zone& b) noexcept {
   if (a.source != b.source) return false;
-  if (a.source == rule_zone::grammar::posix) return a.posix == b.posix;
+  if (a.source == rule_zone::grammar::posix) return posix_rules_of(a) == posix_rules_of(b);
   const tz_settings& x = a.tz;
   const tz_settings& y = b.tz;
   return std::strcmp(x.standard_name, y.standard_name) == 0 && std::strcmp(x.daylight_name, y.daylight_name) == 0 &&
@@ -420,9 +489,14 @@ bool converts_alike(const rule_zone& a, const rule_zone& b, bool names) noexcept
   }
   if (!a.has_daylight_time) return true;
   if (a.shift != b.shift || !a.ordinary || !b.ordinary) return false;
-  return std::memcmp(a.daylight_on, b.daylight_on, sizeof a.daylight_on) == 0 &&
-         std::memcmp(a.window_end, b.window_end, sizeof a.window_end) == 0 &&
-         std::memcmp(a.daylight_off, b.daylight_off, sizeof a.daylight_off) == 0;
+  for (std::int32_t leap = 0; leap <= 1; ++leap) {
+    for (std::int32_t weekday = 0; weekday < 7; ++weekday) {
+      const ordinary_changes x = ordinary_changes_of(a, leap, weekday);
+      const ordinary_changes y = ordinary_changes_of(b, leap, weekday);
+      if (x.on != y.on || x.window_end != y.window_end || x.off != y.off) return false;
+    }
+  }
+  return true;
 }
 
 rule_reading rule_to_local_general(const rule_zone& zone, std::int64_t instant) noexcept {

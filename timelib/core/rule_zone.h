@@ -19,6 +19,46 @@ namespace timelib::detail {
 rule_zone make_rule_zone(const tz_settings& settings) noexcept;
 rule_zone make_rule_zone(const posix_rules& rules) noexcept;
 
+// A POSIX zone's rules as read, whole.
+posix_rules posix_rules_of(const rule_zone& zone) noexcept;
+
+// An ordinary rule's daylight time in a standard-time year of the given
+// kind (leap 0 or 1, the weekday of 1 January): from `on` to `off`, its
+// first `shift` seconds (a positive shift) ending at `window_end`, in
+// seconds into the year on the standard-time scale. Worked out from the
+// rules as read, for any values of them in their reader's ranges; a zone
+// with speed tables reads them from there (ordinary_changes_of).
+struct ordinary_changes {
+  std::int32_t on;
+  std::int32_t window_end;
+  std::int32_t off;
+};
+ordinary_changes work_out_ordinary_changes(const rule_zone& zone, std::int32_t leap, std::int32_t weekday) noexcept;
+
+// The change days, from 0, of this library's grammar in a year of the given
+// kind; they may lie past the year's end.
+struct tz_change_days {
+  std::int32_t start;
+  std::int32_t end;
+};
+tz_change_days work_out_tz_change_days(const tz_settings& settings, std::int32_t leap, std::int32_t weekday) noexcept;
+
+#ifdef TIMELIB_COMPACT_ZONE
+inline ordinary_changes ordinary_changes_of(const rule_zone& zone, std::int32_t leap, std::int32_t weekday) noexcept {
+  return work_out_ordinary_changes(zone, leap, weekday);
+}
+inline tz_change_days tz_change_days_of(const rule_zone& zone, std::int32_t leap, std::int32_t weekday) noexcept {
+  return work_out_tz_change_days(zone.tz, leap, weekday);
+}
+#else
+inline ordinary_changes ordinary_changes_of(const rule_zone& zone, std::int32_t leap, std::int32_t weekday) noexcept {
+  return {zone.daylight_on[leap][weekday], zone.window_end[leap][weekday], zone.daylight_off[leap][weekday]};
+}
+inline tz_change_days tz_change_days_of(const rule_zone& zone, std::int32_t leap, std::int32_t weekday) noexcept {
+  return {zone.start_day[leap][weekday], zone.end_day[leap][weekday]};
+}
+#endif
+
 // The same grammar and the same rules as read.
 bool same_rules(const rule_zone& a, const rule_zone& b) noexcept;
 
@@ -108,9 +148,10 @@ struct ordinary_position {
 
 inline ordinary_position ordinary_position_of(const rule_zone& zone, std::int32_t leap, std::int32_t weekday,
                                               std::int32_t second) noexcept {
-  const std::int32_t on = zone.daylight_on[leap][weekday];
-  const std::int32_t off = zone.daylight_off[leap][weekday];
-  const std::int32_t window_end = zone.window_end[leap][weekday];
+  const ordinary_changes changes = ordinary_changes_of(zone, leap, weekday);
+  const std::int32_t on = changes.on;
+  const std::int32_t off = changes.off;
+  const std::int32_t window_end = changes.window_end;
   // Seconds since daylight time started, counted around the year in 32
   // bits: a second before `on` counts as very many. Daylight time is the
   // first off - on of them, also when it runs around the turn of the year
@@ -151,9 +192,10 @@ inline bool in_inline_years(std::int64_t instant) noexcept {
 // Whether the inline reading below serves: an ordinary rule with daylight
 // time, at an instant of the near years. Never in a build for size (-Os, as
 // firmware is built), which keeps the general functions alone: the same
-// answers in some 900 bytes less of code.
+// answers in some 900 bytes less of code; nor for a compact zone, whose
+// changes are worked out on each reading.
 inline bool reads_inline([[maybe_unused]] const rule_zone& zone, [[maybe_unused]] std::int64_t instant) noexcept {
-#ifdef __OPTIMIZE_SIZE__
+#if defined(__OPTIMIZE_SIZE__) || defined(TIMELIB_COMPACT_ZONE)
   return false;
 #else
   return zone.has_daylight_time && zone.ordinary && in_inline_years(instant);

@@ -79,7 +79,26 @@ typedef struct timelib_problem {
 // (changed by hand, say) is taken as a zone: every answer is within its
 // ranges, though the answers may not agree with each other, and
 // timelib_zone_text may find no text for it.
+//
+// A compact zone, in a build with TIMELIB_COMPACT_ZONE defined (the firmware
+// build's own, for machines with a few kilobytes of RAM), takes 128 bytes:
+// its rules alone, from which each conversion works out the changes of the
+// year it meets. Otherwise a zone takes 512 bytes, with tables of those
+// changes for every kind of year, worked out once when it is read, which
+// save each conversion that work (on x86-64, a to_local and to_sys pair
+// takes some 340 instructions instead of 1,000). The answers are the same. The
+// library and every program using it must be built with the same choice,
+// as the two sizes differ: the library's build target passes its choice on
+// to the programs it is linked into, and the parse functions, which fill
+// every zone, carry it in their names, so a program built the other way
+// fails to link rather than passing a zone of the wrong size.
+#ifdef TIMELIB_COMPACT_ZONE
+#define TIMELIB_ZONE_SIZE 128
+#define timelib_parse_tz timelib_parse_tz_compact_zone
+#define timelib_parse_posix timelib_parse_posix_compact_zone
+#else
 #define TIMELIB_ZONE_SIZE 512
+#endif
 typedef struct timelib_zone {
   union {
     unsigned char bytes[TIMELIB_ZONE_SIZE];

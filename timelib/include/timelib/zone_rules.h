@@ -131,6 +131,14 @@ struct tz_settings {
   rule_origin origin;
 };
 
+// What a compact zone keeps of a POSIX rule beside the names and offsets a
+// rule_zone holds anyway.
+struct posix_changes {
+  std::int32_t daylight_offset;
+  posix_date start;
+  posix_date end;
+};
+
 // A zone of rules, ready for conversions: the rules as read, and what
 // conversions work out once. Both grammars meet here.
 //
@@ -161,6 +169,12 @@ struct rule_zone {
   std::int64_t shift;
   abbreviation standard_name;  // of at most `capacity` bytes
   abbreviation daylight_name;
+#ifndef TIMELIB_COMPACT_ZONE
+  // Speed tables, worked out once from the rules as read, which a compact
+  // zone (TIMELIB_COMPACT_ZONE, timelib_c.h) works out for the one kind of
+  // year it meets instead (ordinary_changes_of and tz_change_days_of,
+  // rule_zone.h).
+  //
   // For an ordinary rule, in seconds into the year on the standard-time
   // scale, indexed by leap (0 or 1) and the weekday of 1 January: daylight
   // time from daylight_on to daylight_off, its first `shift` seconds (a
@@ -182,6 +196,16 @@ struct rule_zone {
   // Writing a zone back as text reads every field, in the reader's ranges.
   tz_settings tz;
   posix_rules posix;
+#else
+  // Only the grammar read keeps its rules; a POSIX rule keeps what the
+  // fields above don't already say (posix_rules_of, rule_zone.h, gives the
+  // whole record back). Reading the other member has no meaning: every
+  // reader looks at `source` first.
+  union {
+    tz_settings tz;
+    posix_changes posix;
+  };
+#endif
 };
 
 }  // namespace detail
