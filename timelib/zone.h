@@ -63,6 +63,25 @@ struct local_lookup {
   bool operator==(const local_lookup&) const = default;
 };
 
+// The local time of an instant and the stretch of instants around it in
+// which the offset, the daylight flag and the name hold still: from `begin`
+// on, until `end`, the first instant after that holds something else. Where
+// nothing ever changed before, `begin` is the least instant; where nothing
+// changes after, `end` is the greatest, and the stretch holds it too (a
+// change at the greatest instant itself also gives that `end`: that one
+// instant then holds what the change brings). The bounds are the instants
+// next_transition() and previous_transition() find, so past 2^61 s, where a
+// zone's rules are no longer searched, a stretch runs to the end of the
+// range. The state may still go from start_window to in_force inside the
+// stretch, which changes no offset. Two are equal when all of it is: the
+// same local time in the same stretch.
+struct local_period {
+  local_time_info local;  // at the instant asked about
+  std::chrono::sys_seconds begin;
+  std::chrono::sys_seconds end;
+  bool operator==(const local_period&) const = default;
+};
+
 // An instant where the offset, the daylight flag or the name changes, with
 // the local time just before it (at `at` minus one second) and at it.
 struct transition {
@@ -162,6 +181,11 @@ class zone {
   // ---- conversions ----
 
   local_time_info to_local(std::chrono::sys_seconds instant) const noexcept;
+  // to_local() with the stretch the instant lies in: what a walk over the
+  // zone's changes asks next. Apart from to_local(), which stays a few
+  // nanoseconds: finding the stretch searches the rules or the table both
+  // ways, which costs several times a reading.
+  local_period period_of(std::chrono::sys_seconds instant) const noexcept;
   local_lookup lookup(std::chrono::local_seconds local) const noexcept;
   std::chrono::sys_seconds to_sys(std::chrono::local_seconds local, choose which) const noexcept;
 

@@ -119,6 +119,20 @@ sys_seconds zone::to_sys(local_seconds local, choose which) const noexcept {
   return which == choose::earliest ? found.earlier : found.later;
 }
 
+local_period zone::period_of(sys_seconds instant) const noexcept {
+  const std::int64_t t = count(instant);
+  std::int64_t begin = std::numeric_limits<std::int64_t>::min();
+  std::int64_t end = std::numeric_limits<std::int64_t>::max();
+  std::int64_t at = 0;
+  // Only the instants of the changes: the local times either side of them,
+  // which next_transition() gives, are not asked for here.
+  if (table_ ? detail::table_previous_transition(*table_, t, at) : detail::rule_previous_transition(rules_, t, at)) {
+    begin = at;
+  }
+  if (table_ ? detail::table_next_transition(*table_, t, at) : detail::rule_next_transition(rules_, t, at)) end = at;
+  return {to_local(instant), sys_seconds{seconds{begin}}, sys_seconds{seconds{end}}};
+}
+
 std::optional<transition> zone::next_transition(sys_seconds instant) const noexcept {
   std::int64_t at = 0;
   const bool found = table_ ? detail::table_next_transition(*table_, count(instant), at)
