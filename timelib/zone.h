@@ -82,6 +82,16 @@ struct local_period {
   bool operator==(const local_period&) const = default;
 };
 
+// What a transition changes, as people name it: daylight time starts or
+// ends (the daylight flag changes, with or without the offset), or, with
+// the flag as it was, only the offset changes, or only the name.
+enum class transition_kind : std::uint8_t {
+  daylight_starts,
+  daylight_ends,
+  offset_only,
+  name_only,
+};
+
 // An instant where the offset, the daylight flag or the name changes, with
 // the local time just before it (at `at` minus one second) and at it.
 struct transition {
@@ -89,6 +99,13 @@ struct transition {
   local_time_info before;
   local_time_info after;
   bool operator==(const transition&) const = default;
+
+  constexpr transition_kind kind() const noexcept {
+    const bool was = is_daylight(before.state);
+    const bool is = is_daylight(after.state);
+    if (was != is) return is ? transition_kind::daylight_starts : transition_kind::daylight_ends;
+    return before.offset == after.offset ? transition_kind::name_only : transition_kind::offset_only;
+  }
 };
 
 // A place where an input was not read as its writer likely meant: the bytes

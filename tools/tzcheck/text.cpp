@@ -130,13 +130,18 @@ std::string local_text(const timelib::local_time_info& local) {
          timelib::offset_text(local.offset.count());
 }
 
-std::string change_words(const timelib::transition& change) {
-  const bool before = timelib::is_daylight(change.before.state);
-  const bool after = timelib::is_daylight(change.after.state);
-  if (!before && after) return "daylight time starts";
-  if (before && !after) return "daylight time ends";
-  if (change.before.offset == change.after.offset) return "the name changes";
-  return "the clock changes";
+std::string change_words(timelib::transition_kind kind) {
+  switch (kind) {
+    case timelib::transition_kind::daylight_starts:
+      return "daylight time starts";
+    case timelib::transition_kind::daylight_ends:
+      return "daylight time ends";
+    case timelib::transition_kind::offset_only:
+      return "offset changes";
+    case timelib::transition_kind::name_only:
+      break;
+  }
+  return "the name changes";
 }
 
 std::string transition_text(const timelib::transition& change) {
@@ -144,7 +149,7 @@ std::string transition_text(const timelib::transition& change) {
   const std::string after_date = timelib::date_text(seconds_of(change.after.time));
   if (after_date == timelib::date_text(seconds_of(change.before.time))) after.erase(0, after_date.size() + 1);
   return timelib::date_time_text(seconds_of(change.at)) + " UTC  " + local_text(change.before) + " -> " + after + "  " +
-         change_words(change);
+         change_words(change.kind());
 }
 
 std::string change_summary(const timelib::transition& change) {
@@ -157,7 +162,7 @@ std::string change_summary(const timelib::transition& change) {
                                      : timelib::date_time_text(after);
   return before_date + "  " + timelib::date_time_text(before).substr(before_date.size() + 1) + " " +
          timelib::shown_bytes(change.before.name) + " -> " + after_text + " " +
-         timelib::shown_bytes(change.after.name) + "  " + change_words(change);
+         timelib::shown_bytes(change.after.name) + "  " + change_words(change.kind());
 }
 
 std::vector<timelib::transition> changes_in(const timelib::zone& zone, std::int64_t first_year,
