@@ -181,16 +181,11 @@ class zone {
   // west when they lie outside one day.
   std::chrono::seconds standard_offset() const noexcept;
 
-  // This library's grammar only (kind tz): the settings as tzset() keeps
-  // them, west of universal time, in whole minutes (the seconds rounded as
-  // conversions use them) and to the second; and the daylight-saving rule.
-  // Other kinds give the built-in rule's values.
-  std::int32_t utc_offset_minutes() const noexcept;
-  std::int32_t utc_offset_seconds() const noexcept;
-  change_rule daylight_start() const noexcept;
-  change_rule daylight_end() const noexcept;
-  std::int32_t daylight_shift() const noexcept;
-  rule_origin daylight_rule_origin() const noexcept;
+  // The settings of a value of this library's grammar (kind tz), as tzset()
+  // keeps them. None for a zone of another source, which has no such
+  // settings: the built-in rule's would be wrong for it, as posix() is none
+  // for a zone not read from POSIX rules.
+  std::optional<tz_grammar_settings> tz() const noexcept;
 
   // The POSIX rules of a POSIX zone, or of a zone file's footer.
   std::optional<posix_rules> posix() const noexcept;

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string_view>
 
-#include "timelib/core/builtin_rules.h"
 #include "timelib/core/rule_local_time.h"
 #include "timelib/core/rule_zone.h"
 #include "timelib/core/transition_table.h"
@@ -74,23 +73,11 @@ seconds zone::standard_offset() const noexcept {
   return seconds{last_period(*table_).offset};
 }
 
-std::int32_t zone::utc_offset_minutes() const noexcept {
-  return kind() == zone_kind::tz ? rules_.tz.utc_offset_minutes : builtin::utc_offset_minutes;
-}
-std::int32_t zone::utc_offset_seconds() const noexcept {
-  return kind() == zone_kind::tz ? rules_.tz.utc_offset_seconds : builtin::utc_offset_seconds;
-}
-change_rule zone::daylight_start() const noexcept {
-  return kind() == zone_kind::tz ? rules_.tz.start : builtin::start;
-}
-change_rule zone::daylight_end() const noexcept {
-  return kind() == zone_kind::tz ? rules_.tz.end : builtin::end;
-}
-std::int32_t zone::daylight_shift() const noexcept {
-  return kind() == zone_kind::tz ? rules_.tz.shift : builtin::shift;
-}
-rule_origin zone::daylight_rule_origin() const noexcept {
-  return kind() == zone_kind::tz ? rules_.tz.origin : rule_origin::builtin;
+std::optional<tz_grammar_settings> zone::tz() const noexcept {
+  if (kind() != zone_kind::tz) return std::nullopt;
+  const detail::tz_settings& read = rules_.tz;
+  return tz_grammar_settings{
+      read.utc_offset_minutes, read.utc_offset_seconds, read.start, read.end, read.shift, read.origin};
 }
 
 std::optional<posix_rules> zone::posix() const noexcept {

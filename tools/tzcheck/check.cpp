@@ -41,8 +41,8 @@ std::string cause_at(const check_result& check, std::int64_t at) {
   const timelib::zone& value = *check.zone.value;
   if (const std::string change = change_at(value, at); !change.empty()) {
     cause = "its " + change;
-    if (value.kind() == timelib::zone_kind::tz && value.daylight_rule_origin() == timelib::rule_origin::builtin &&
-        change.starts_with("daylight")) {
+    if (const std::optional<timelib::tz_grammar_settings> settings = value.tz();
+        settings && settings->origin == timelib::rule_origin::builtin && change.starts_with("daylight")) {
       cause += " (the built-in date)";
     }
   }
