@@ -128,6 +128,7 @@ TEST(ZoneExtremes, EveryConversionOfEveryZoneHoldsTogetherAtBothEnds) {
       const std::optional<timelib::transition> after = zone.next_transition(at(t));
       EXPECT_EQ(count(period.begin), before ? count(before->at) : least);
       EXPECT_EQ(count(period.end), after ? count(after->at) : greatest);
+      EXPECT_EQ(zone.next_period(period), zone.period_of(period.end));
 
       if (const std::optional<timelib::transition> next = zone.next_transition(at(t))) {
         EXPECT_GT(count(next->at), t);

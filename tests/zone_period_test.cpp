@@ -108,7 +108,8 @@ TEST(ZonePeriod, BoundsAreTheTransitionsEitherSideAndHoldTheLocalTimeStill) {
 }
 
 // A walk from stretch to stretch meets the same instants as the walk from
-// transition to transition.
+// transition to transition, and next_period() finds each next stretch as
+// period_of() does.
 TEST(ZonePeriod, AWalkOverStretchesMeetsEveryTransition) {
   for (const zone_case& c : cases()) {
     SCOPED_TRACE(c.label);
@@ -123,6 +124,7 @@ TEST(ZonePeriod, AWalkOverStretchesMeetsEveryTransition) {
       by_stretches.push_back(count(stretch.end));
       const timelib::local_period after = c.zone.period_of(stretch.end);
       EXPECT_EQ(after.begin, stretch.end) << "the next stretch starts where this one ends";
+      ASSERT_EQ(c.zone.next_period(stretch), after);
       stretch = after;
     }
     EXPECT_EQ(by_stretches, by_transitions);

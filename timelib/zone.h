@@ -198,6 +198,10 @@ class zone {
   // nanoseconds: finding the stretch searches the rules or the table both
   // ways, which costs several times a reading.
   local_period period_of(std::chrono::sys_seconds instant) const noexcept;
+  // The stretch after `period`, one of this zone's: period_of(period.end)
+  // without the search back, which a walk forward already knows the answer
+  // of. At the end of the range, period_of() of the greatest instant.
+  local_period next_period(const local_period& period) const noexcept;
   local_lookup lookup(std::chrono::local_seconds local) const noexcept;
   std::chrono::sys_seconds to_sys(std::chrono::local_seconds local, choose which) const noexcept;
 

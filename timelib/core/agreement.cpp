@@ -63,8 +63,8 @@ void walk_differences(const zone& reference, const zone& candidate, instant_span
       return;
     }
     at = end;
-    if (shown.end == at) shown = reference.period_of(at);
-    if (other.end == at) other = candidate.period_of(at);
+    if (shown.end == at) shown = reference.next_period(shown);
+    if (other.end == at) other = candidate.next_period(other);
   }
 }
 

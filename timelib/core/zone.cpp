@@ -120,6 +120,18 @@ local_period zone::period_of(sys_seconds instant) const noexcept {
   return {to_local(instant), sys_seconds{seconds{begin}}, sys_seconds{seconds{end}}};
 }
 
+local_period zone::next_period(const local_period& period) const noexcept {
+  if (period.end == sys_seconds::max()) return period_of(period.end);
+  // A stretch's end is a change, so the next stretch begins there.
+  std::int64_t end = std::numeric_limits<std::int64_t>::max();
+  std::int64_t at = 0;
+  const std::int64_t from = count(period.end);
+  if (table_ ? detail::table_next_transition(*table_, from, at) : detail::rule_next_transition(rules_, from, at)) {
+    end = at;
+  }
+  return {to_local(period.end), period.end, sys_seconds{seconds{end}}};
+}
+
 std::optional<transition> zone::next_transition(sys_seconds instant) const noexcept {
   std::int64_t at = 0;
   const bool found = table_ ? detail::table_next_transition(*table_, count(instant), at)
