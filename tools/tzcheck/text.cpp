@@ -131,17 +131,10 @@ std::string local_text(const timelib::local_time_info& local) {
 }
 
 std::string change_words(timelib::transition_kind kind) {
-  switch (kind) {
-    case timelib::transition_kind::daylight_starts:
-      return "daylight time starts";
-    case timelib::transition_kind::daylight_ends:
-      return "daylight time ends";
-    case timelib::transition_kind::offset_only:
-      return "offset changes";
-    case timelib::transition_kind::name_only:
-      break;
-  }
-  return "the name changes";
+  // In the order of the kinds.
+  static constexpr const char* words[] = {"daylight time starts", "daylight time ends", "offset changes",
+                                          "the name changes"};
+  return words[static_cast<std::size_t>(kind)];
 }
 
 std::string transition_text(const timelib::transition& change) {
