@@ -81,6 +81,8 @@ inline void check_transitions(const timelib::zone& zone, std::int64_t t) {
     require(something_changes(*next), "the offset, the daylight flag or the name changes at a transition");
     require(!rules || timelib::is_daylight(next->before.state) != timelib::is_daylight(next->after.state),
             "daylight time goes on or off at a transition of a zone of rules");
+    require(next->kind() != timelib::transition_kind::name_only || next->before.name != next->after.name,
+            "a change of the name alone changes the name");
     require(next->after == zone.to_local(next->at), "after is the local time at the transition");
     const auto back = zone.previous_transition(next->at);
     require(back.has_value() && back->at == next->at, "the transition at or before the next one is that one");
@@ -94,6 +96,14 @@ inline void check_transitions(const timelib::zone& zone, std::int64_t t) {
     const auto forward = zone.next_transition(previous->at - std::chrono::seconds{1});
     require(forward.has_value() && forward->at == previous->at, "the next transition after it is itself");
   }
+  const timelib::local_period period = zone.period_of(instant_at(t));
+  const auto next = zone.next_transition(instant_at(t));
+  const auto previous = zone.previous_transition(instant_at(t));
+  require(period.begin == (previous ? previous->at : instant_at(std::numeric_limits<std::int64_t>::min())),
+          "a stretch begins at the transition at or before the instant");
+  require(period.end == (next ? next->at : instant_at(std::numeric_limits<std::int64_t>::max())),
+          "a stretch ends at the next transition");
+  require(zone.next_period(period) == zone.period_of(period.end), "the stretch after one is the one at its end");
 }
 
 // The ends of the 64-bit range, their neighbours, and the search limit of

@@ -69,7 +69,8 @@ TEST(RuleNumberHints, BlameTheRuleNumberWhereItIsMissing) {
       EXPECT_EQ(timelib::problem_code_name(found.code), timelib::problem_code_name(c.problems[i].code));
       EXPECT_NE(found.message.find(c.problems[i].says), std::string::npos) << found.message;
     }
-    EXPECT_EQ(parsed.value.daylight_rule_origin() == timelib::rule_origin::text, c.rule_kept);
+    ASSERT_TRUE(parsed.value.tz());
+    EXPECT_EQ(parsed.value.tz()->origin == timelib::rule_origin::text, c.rule_kept);
   }
 }
 

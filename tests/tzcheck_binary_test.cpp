@@ -424,6 +424,28 @@ TEST(Binary, ReadsZoneFilesWithATransitionAtEitherEndOfTheRange) {
   }
 }
 
+// Each kind of change in its one wording, in the order of the file's
+// transitions in 2020: the offset alone, daylight time starting and ending,
+// the name alone.
+TEST(Binary, TransitionsNameEachKindOfChange) {
+  const scratch_directory directory;
+  const std::string path = directory.write(
+      "kinds",
+      varnel_test::tzif_file({{{3208, false, "LMT"}, {3600, false, "CET"}, {7200, true, "CEST"}, {3600, false, "MET"}},
+                              {1577836800, 1585443600, 1603587600, 1606780800},
+                              {1, 2, 1, 3},
+                              {},
+                              "MET-1"}));
+  const program_result result = run_tzcheck({"transitions", "--from", "2020", "--to", "2020", "--", path});
+  EXPECT_EQ(result.exit_status, 0) << result.errors;
+  std::vector<std::size_t> places;
+  for (const char* words : {"offset changes", "daylight time starts", "daylight time ends", "the name changes"}) {
+    places.push_back(result.output.find(std::string("  ") + words + "\n"));
+    EXPECT_NE(places.back(), std::string::npos) << words << "\n" << result.output;
+  }
+  EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << result.output;
+}
+
 // What `from` recommends, tzcheck itself reads whole as this grammar, and
 // it gives the zone's local time in the years it is called exact: its
 // transitions are the zone's, year by year.

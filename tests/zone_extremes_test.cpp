@@ -122,6 +122,14 @@ TEST(ZoneExtremes, EveryConversionOfEveryZoneHoldsTogetherAtBothEnds) {
       EXPECT_EQ(zone.to_sys(reading_at(t), timelib::choose::earliest), as_reading.earlier);
       EXPECT_EQ(zone.to_sys(reading_at(t), timelib::choose::latest), as_reading.later);
 
+      const timelib::local_period period = zone.period_of(at(t));
+      EXPECT_EQ(period.local, local);
+      const std::optional<timelib::transition> before = zone.previous_transition(at(t));
+      const std::optional<timelib::transition> after = zone.next_transition(at(t));
+      EXPECT_EQ(count(period.begin), before ? count(before->at) : least);
+      EXPECT_EQ(count(period.end), after ? count(after->at) : greatest);
+      EXPECT_EQ(zone.next_period(period), zone.period_of(period.end));
+
       if (const std::optional<timelib::transition> next = zone.next_transition(at(t))) {
         EXPECT_GT(count(next->at), t);
         EXPECT_EQ(next->before, zone.to_local(next->at - seconds{1}));
@@ -149,6 +157,11 @@ TEST(ZoneExtremes, AFileTransitionAtAnEndOfTheRange) {
   EXPECT_EQ(count(last->at), greatest);
   EXPECT_FALSE(at_greatest.next_transition(at(greatest)));
   EXPECT_EQ(at_greatest.previous_transition(at(greatest)), last);
+  // The stretch before ends at the greatest instant, as one that holds it
+  // would: the greatest instant alone says which it is.
+  EXPECT_EQ(count(at_greatest.period_of(at(0)).end), greatest);
+  EXPECT_EQ(count(at_greatest.period_of(at(greatest)).begin), greatest);
+  EXPECT_EQ(count(at_greatest.period_of(at(greatest)).end), greatest);
 
   // The file's period holds at the least instant alone, the footer's rule
   // from the next: the first change seen is there.
@@ -160,6 +173,8 @@ TEST(ZoneExtremes, AFileTransitionAtAnEndOfTheRange) {
   EXPECT_EQ(count(first->at), least + 1);
   EXPECT_EQ(first->before.name, timelib::abbreviation("CEST"));
   EXPECT_EQ(at_least.next_transition(at(least)), first);
+  EXPECT_EQ(at_least.period_of(at(least)).begin, at(least));
+  EXPECT_EQ(at_least.period_of(at(least)).end, at(least + 1));
 }
 
 // The date text of the ends of the range, and of either side of 1970.

@@ -42,6 +42,21 @@ using varnel_test::at;
   return ::testing::AssertionSuccess();
 }
 
+// What changes from `instant` - 1 to `instant` as the C library shows it.
+timelib::transition_kind c_library_kind(std::int64_t instant) {
+  struct tm before {};
+  struct tm after {};
+  const time_t t = static_cast<time_t>(instant);
+  const time_t just_before = static_cast<time_t>(instant - 1);
+  localtime_r(&just_before, &before);
+  localtime_r(&t, &after);
+  if ((before.tm_isdst > 0) != (after.tm_isdst > 0)) {
+    return after.tm_isdst > 0 ? timelib::transition_kind::daylight_starts : timelib::transition_kind::daylight_ends;
+  }
+  return before.tm_gmtoff == after.tm_gmtoff ? timelib::transition_kind::name_only
+                                             : timelib::transition_kind::offset_only;
+}
+
 // Test names allow letters, digits and underscores only.
 std::string zone_test_name(const ::testing::TestParamInfo<const char*>& zone) {
   std::string name = zone.param;
@@ -53,9 +68,9 @@ std::string zone_test_name(const ::testing::TestParamInfo<const char*>& zone) {
 
 class ZoneFileAgainstCLibrary : public ::testing::TestWithParam<const char*> {};
 
-// Walks every change from 1900 to 2100, checking the types on either side,
-// and samples every 29 hours in between, so a change the walk skipped would
-// show as a sample of the wrong type.
+// Walks every change from 1900 to 2100, checking the types on either side
+// and the kind of change, and samples every 29 hours in between, so a
+// change the walk skipped would show as a sample of the wrong type.
 TEST_P(ZoneFileAgainstCLibrary, WalksEveryChangeWithItsOffsetFlagAndName) {
   const std::string path = std::string("/usr/share/zoneinfo/") + GetParam();
   const timelib::parsed_zone parsed = timelib::parse_tzif(read_file(path));
@@ -73,6 +88,7 @@ TEST_P(ZoneFileAgainstCLibrary, WalksEveryChangeWithItsOffsetFlagAndName) {
     t = next->at.time_since_epoch().count();
     ASSERT_TRUE(type_agrees_with_c_library(zone, t - 1));
     ASSERT_TRUE(type_agrees_with_c_library(zone, t));
+    ASSERT_EQ(next->kind(), c_library_kind(t)) << "at " << t;
   }
   for (std::int64_t u = first; u < last; u += 29 * 3600) ASSERT_TRUE(type_agrees_with_c_library(zone, u));
   RecordProperty("changes", changes);

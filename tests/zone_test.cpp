@@ -22,6 +22,7 @@
 #include "timelib/classic/internal.h"
 #include "timelib/timelib.h"
 #include "timelib/zone.h"
+#include "timelib/zone_database.h"
 
 namespace {
 
@@ -56,14 +57,14 @@ void PrintTo(const settings_seen& s, std::ostream* out) {
 }
 
 settings_seen seen_in(const timelib::zone& zone) {
-  const timelib::change_rule start = zone.daylight_start();
-  const timelib::change_rule end = zone.daylight_end();
-  return {
-      std::string(zone.standard_name()),
-      std::string(zone.daylight_name()),
-      zone.utc_offset_minutes(),
-      zone.utc_offset_seconds(),
-      {start.month, start.week, start.day, start.time, end.month, end.week, end.day, end.time, zone.daylight_shift()}};
+  const timelib::tz_grammar_settings settings = zone.tz().value();
+  const timelib::change_rule start = settings.start;
+  const timelib::change_rule end = settings.end;
+  return {std::string(zone.standard_name()),
+          std::string(zone.daylight_name()),
+          settings.utc_offset_minutes,
+          settings.utc_offset_seconds,
+          {start.month, start.week, start.day, start.time, end.month, end.week, end.day, end.time, settings.shift}};
 }
 
 settings_seen seen_in_globals() {
@@ -114,14 +115,26 @@ TEST_F(ParseZone, ReadsEveryValueAsTzsetDoesAgainstTheSettingsBefore) {
 }
 
 TEST_F(ParseZone, TellsWhereTheRuleCameFrom) {
-  EXPECT_EQ(timelib::zone{}.daylight_rule_origin(), timelib::rule_origin::builtin);
-  EXPECT_EQ(parse_zone("CET-1CEST").value.daylight_rule_origin(), timelib::rule_origin::builtin);
+  const auto origin = [](const timelib::zone& zone) { return zone.tz().value().origin; };
+  EXPECT_EQ(origin(timelib::zone{}), timelib::rule_origin::builtin);
+  EXPECT_EQ(origin(parse_zone("CET-1CEST").value), timelib::rule_origin::builtin);
   const timelib::zone german_zone = parse_zone(german).value;
-  EXPECT_EQ(german_zone.daylight_rule_origin(), timelib::rule_origin::text);
-  EXPECT_EQ(parse_zone("CET-1CEST", german_zone).value.daylight_rule_origin(), timelib::rule_origin::before);
-  EXPECT_EQ(parse_zone("", german_zone).value.daylight_rule_origin(), timelib::rule_origin::before);
-  EXPECT_EQ(parse_zone("EST5EDT,4,1,0,3600,10,-1,0,7200,3600", german_zone).value.daylight_rule_origin(),
-            timelib::rule_origin::text);
+  EXPECT_EQ(origin(german_zone), timelib::rule_origin::text);
+  EXPECT_EQ(origin(parse_zone("CET-1CEST", german_zone).value), timelib::rule_origin::before);
+  EXPECT_EQ(origin(parse_zone("", german_zone).value), timelib::rule_origin::before);
+  EXPECT_EQ(origin(parse_zone("EST5EDT,4,1,0,3600,10,-1,0,7200,3600", german_zone).value), timelib::rule_origin::text);
+}
+
+// Settings of this grammar only where the zone was read from it: a POSIX
+// string or a zone file has none, rather than the built-in rule's.
+TEST(ZoneSettings, OnlyAValueOfThisGrammarHasThem) {
+  EXPECT_TRUE(timelib::parse_zone("CET-1CEST").value.tz());
+  EXPECT_FALSE(timelib::parse_posix_zone("CET-1CEST,M3.5.0,M10.5.0/3").value.tz());
+  EXPECT_FALSE(timelib::parse_posix_zone("UTC0").value.tz());
+  const timelib::loaded_zone berlin = timelib::load_zone("Europe/Berlin", "/usr/share/zoneinfo");
+  ASSERT_TRUE(berlin.value);
+  EXPECT_FALSE(berlin.value->tz());
+  EXPECT_TRUE(berlin.value->posix());
 }
 
 TEST_F(ParseZone, TheTextEndsAtItsFirstZeroByteAndEmptyIsUnset) {
@@ -471,14 +484,15 @@ TEST(ZoneChangeDays, EveryChangeFromYear1To9999FallsWhereStdChronoPutsIt) {
     SCOPED_TRACE(value);
     const timelib::zone zone = parse_zone(value).value;
     const std::int64_t west = -zone.standard_offset().count();
-    const timelib::change_rule start = zone.daylight_start();
-    const timelib::change_rule end = zone.daylight_end();
+    const timelib::tz_grammar_settings settings = zone.tz().value();
+    const timelib::change_rule start = settings.start;
+    const timelib::change_rule end = settings.end;
     const std::int64_t first = count(sys_seconds{std::chrono::sys_days{std::chrono::year{1} / 1 / 1}});
     auto change = zone.next_transition(at(first));
     for (int year = 1; year <= 9999; ++year) {
       // Within a year the start comes first in the north, the end in the south.
       std::int64_t starts = count(sys_seconds{chrono_change_day(year, start)}) + start.time + west;
-      std::int64_t ends = count(sys_seconds{chrono_change_day(year, end)}) + end.time - zone.daylight_shift() + west;
+      std::int64_t ends = count(sys_seconds{chrono_change_day(year, end)}) + end.time - settings.shift + west;
       if (starts > ends) std::swap(starts, ends);
       for (const std::int64_t expected : {starts, ends}) {
         ASSERT_TRUE(change.has_value()) << year;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <vector>
 
@@ -23,8 +22,6 @@ namespace {
 using std::chrono::local_seconds;
 using std::chrono::seconds;
 using std::chrono::sys_seconds;
-
-constexpr std::int64_t no_change = std::numeric_limits<std::int64_t>::max();
 
 std::int64_t count(sys_seconds instant) {
   return instant.time_since_epoch().count();
@@ -43,11 +40,6 @@ bool agree(const local_time_info& a, const local_time_info& b, agreement what) {
   return what == agreement::local_time || a.name == b.name;
 }
 
-std::int64_t next_change(const zone& value, std::int64_t after) {
-  const std::optional<transition> found = value.next_transition(sys_seconds{seconds{after}});
-  return found ? count(found->at) : no_change;
-}
-
 }  // namespace
 
 std::optional<instant_span> local_years_span(const zone& reference, std::int64_t first_year, std::int64_t last_year) {
@@ -60,20 +52,21 @@ std::optional<instant_span> local_years_span(const zone& reference, std::int64_t
 
 void walk_differences(const zone& reference, const zone& candidate, instant_span span, agreement what,
                       const std::function<bool(const zone_difference&)>& visit) {
-  std::int64_t at = count(span.from);
-  const std::int64_t to = count(span.to);
-  std::int64_t reference_next = next_change(reference, at);
-  std::int64_t candidate_next = next_change(candidate, at);
-  while (at < to) {
-    const std::int64_t end = std::min({reference_next, candidate_next, to});
-    const local_time_info shown = reference.to_local(sys_seconds{seconds{at}});
-    const local_time_info other = candidate.to_local(sys_seconds{seconds{at}});
-    if (!agree(shown, other, what) && !visit({sys_seconds{seconds{at}}, sys_seconds{seconds{end}}, shown, other})) {
+  // Each zone's stretch is looked up again only when the walk leaves it.
+  sys_seconds at = span.from;
+  local_period shown = reference.period_of(at);
+  local_period other = candidate.period_of(at);
+  while (at < span.to) {
+    // A stretch's end is the greatest instant when nothing changes after it.
+    const sys_seconds end = std::min({shown.end, other.end, span.to});
+    // Within both stretches the offsets, flags and names hold still, so the
+    // readings taken where each began decide; the visit gets those at `at`.
+    if (!agree(shown.local, other.local, what) && !visit({at, end, reference.to_local(at), candidate.to_local(at)})) {
       return;
     }
     at = end;
-    if (reference_next == at) reference_next = next_change(reference, at);
-    if (candidate_next == at) candidate_next = next_change(candidate, at);
+    if (shown.end == at) shown = reference.next_period(shown);
+    if (other.end == at) other = candidate.next_period(other);
   }
 }
 

@@ -382,9 +382,9 @@ std::optional<std::int64_t> first_year_read_otherwise(c_library library, const c
     std::vector<std::chrono::sys_seconds> instants = {
         starts, ends, std::chrono::sys_seconds{std::chrono::seconds{civil::days_from_civil(year, 1, 1) * 86400}}};
     const std::chrono::sys_seconds year_end{std::chrono::seconds{civil::days_from_civil(year + 1, 1, 1) * 86400}};
-    for (auto change = meant.next_transition(instants.back() - std::chrono::seconds{1});
-         change && change->at < year_end; change = meant.next_transition(change->at)) {
-      instants.push_back(change->at);
+    for (local_period stretch = meant.period_of(instants.back() - std::chrono::seconds{1}); stretch.end < year_end;
+         stretch = meant.next_period(stretch)) {
+      instants.push_back(stretch.end);
     }
     for (const std::chrono::sys_seconds change : instants) {
       for (const std::chrono::sys_seconds at :

@@ -122,10 +122,8 @@ std::vector<year_shape> shapes_of(const zone& reference, std::int64_t first_year
       const transition* start = nullptr;
       const transition* end = nullptr;
       for (const transition& change : changes) {
-        const bool before = is_daylight(change.before.state);
-        const bool after = is_daylight(change.after.state);
-        if (!before && after) start = &change;
-        if (before && !after) end = &change;
+        if (change.kind() == transition_kind::daylight_starts) start = &change;
+        if (change.kind() == transition_kind::daylight_ends) end = &change;
       }
       if (start != nullptr && end != nullptr && start->before.offset == end->after.offset &&
           start->after.offset == end->before.offset) {
@@ -150,8 +148,7 @@ std::vector<year_shape> shapes_of(const zone& reference, std::int64_t first_year
       finish_year();
       ++year;
     }
-    const bool moves = change->before.offset != change->after.offset ||
-                       is_daylight(change->before.state) != is_daylight(change->after.state);
+    const bool moves = change->kind() != transition_kind::name_only;
     if (moves && change_year == year && year >= first_year && year <= last_year) changes.push_back(*change);
     current = state_of(change->after);
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "timelib/agreement.h"
 #include "timelib/zone.h"
 
 namespace timelib::detail {

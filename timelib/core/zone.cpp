@@ -9,7 +9,6 @@
 #include <optional>
 #include <string_view>
 
-#include "timelib/core/builtin_rules.h"
 #include "timelib/core/rule_local_time.h"
 #include "timelib/core/rule_zone.h"
 #include "timelib/core/transition_table.h"
@@ -74,23 +73,11 @@ seconds zone::standard_offset() const noexcept {
   return seconds{last_period(*table_).offset};
 }
 
-std::int32_t zone::utc_offset_minutes() const noexcept {
-  return kind() == zone_kind::tz ? rules_.tz.utc_offset_minutes : builtin::utc_offset_minutes;
-}
-std::int32_t zone::utc_offset_seconds() const noexcept {
-  return kind() == zone_kind::tz ? rules_.tz.utc_offset_seconds : builtin::utc_offset_seconds;
-}
-change_rule zone::daylight_start() const noexcept {
-  return kind() == zone_kind::tz ? rules_.tz.start : builtin::start;
-}
-change_rule zone::daylight_end() const noexcept {
-  return kind() == zone_kind::tz ? rules_.tz.end : builtin::end;
-}
-std::int32_t zone::daylight_shift() const noexcept {
-  return kind() == zone_kind::tz ? rules_.tz.shift : builtin::shift;
-}
-rule_origin zone::daylight_rule_origin() const noexcept {
-  return kind() == zone_kind::tz ? rules_.tz.origin : rule_origin::builtin;
+std::optional<tz_grammar_settings> zone::tz() const noexcept {
+  if (kind() != zone_kind::tz) return std::nullopt;
+  const detail::tz_settings& read = rules_.tz;
+  return tz_grammar_settings{
+      read.utc_offset_minutes, read.utc_offset_seconds, read.start, read.end, read.shift, read.origin};
 }
 
 std::optional<posix_rules> zone::posix() const noexcept {
@@ -117,6 +104,32 @@ local_lookup zone::lookup(local_seconds local) const noexcept {
 sys_seconds zone::to_sys(local_seconds local, choose which) const noexcept {
   const local_lookup found = lookup(local);
   return which == choose::earliest ? found.earlier : found.later;
+}
+
+local_period zone::period_of(sys_seconds instant) const noexcept {
+  const std::int64_t t = count(instant);
+  std::int64_t begin = std::numeric_limits<std::int64_t>::min();
+  std::int64_t end = std::numeric_limits<std::int64_t>::max();
+  std::int64_t at = 0;
+  // Only the instants of the changes: the local times either side of them,
+  // which next_transition() gives, are not asked for here.
+  if (table_ ? detail::table_previous_transition(*table_, t, at) : detail::rule_previous_transition(rules_, t, at)) {
+    begin = at;
+  }
+  if (table_ ? detail::table_next_transition(*table_, t, at) : detail::rule_next_transition(rules_, t, at)) end = at;
+  return {to_local(instant), sys_seconds{seconds{begin}}, sys_seconds{seconds{end}}};
+}
+
+local_period zone::next_period(const local_period& period) const noexcept {
+  if (period.end == sys_seconds::max()) return period_of(period.end);
+  // A stretch's end is a change, so the next stretch begins there.
+  std::int64_t end = std::numeric_limits<std::int64_t>::max();
+  std::int64_t at = 0;
+  const std::int64_t from = count(period.end);
+  if (table_ ? detail::table_next_transition(*table_, from, at) : detail::rule_next_transition(rules_, from, at)) {
+    end = at;
+  }
+  return {to_local(period.end), period.end, sys_seconds{seconds{end}}};
 }
 
 std::optional<transition> zone::next_transition(sys_seconds instant) const noexcept {

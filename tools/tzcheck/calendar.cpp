@@ -34,11 +34,9 @@ std::vector<day_kind> kinds_of_days(const timelib::zone& zone, std::int64_t year
     for (; next < changes.size(); ++next) {
       const timelib::transition& change = changes[next];
       if (timelib::civil::floor_div(seconds_of(change.before.time) + 1, day_seconds) != day) break;
-      const bool before = timelib::is_daylight(change.before.state);
-      const bool after = timelib::is_daylight(change.after.state);
-      starts = starts || (!before && after);
-      ends = ends || (before && !after);
-      daylight = after;
+      starts = starts || change.kind() == timelib::transition_kind::daylight_starts;
+      ends = ends || change.kind() == timelib::transition_kind::daylight_ends;
+      daylight = timelib::is_daylight(change.after.state);
     }
     if (starts && ends) {
       days[i] = day_kind::start_and_end;

@@ -27,17 +27,13 @@ std::int64_t offset_at(const timelib::zone& zone, std::int64_t instant) {
   return zone.to_local(sys_seconds{seconds{instant}}).offset.count();
 }
 
-// What changes at `at` in a zone: "daylight time starts", "daylight time
-// ends", "its offset changes"; empty when its offset doesn't.
+// What changes at `at` in a zone, in the words of the transitions' list;
+// empty when its offset doesn't.
 std::string change_at(const timelib::zone& zone, std::int64_t at) {
-  const timelib::local_time_info before = zone.to_local(sys_seconds{seconds{at - 1}});
-  const timelib::local_time_info after = zone.to_local(sys_seconds{seconds{at}});
-  if (before.offset == after.offset) return "";
-  const bool was = timelib::is_daylight(before.state);
-  const bool is = timelib::is_daylight(after.state);
-  if (!was && is) return "daylight time starts";
-  if (was && !is) return "daylight time ends";
-  return "offset changes";
+  const timelib::transition change{sys_seconds{seconds{at}}, zone.to_local(sys_seconds{seconds{at - 1}}),
+                                   zone.to_local(sys_seconds{seconds{at}})};
+  if (change.before.offset == change.after.offset) return "";
+  return change_words(change.kind());
 }
 
 // Whose clock changes at `at`: "its daylight time starts (the built-in
@@ -47,8 +43,8 @@ std::string cause_at(const check_result& check, std::int64_t at) {
   const timelib::zone& value = *check.zone.value;
   if (const std::string change = change_at(value, at); !change.empty()) {
     cause = "its " + change;
-    if (value.kind() == timelib::zone_kind::tz && value.daylight_rule_origin() == timelib::rule_origin::builtin &&
-        change.starts_with("daylight")) {
+    if (const std::optional<timelib::tz_grammar_settings> settings = value.tz();
+        settings && settings->origin == timelib::rule_origin::builtin && change.starts_with("daylight")) {
       cause += " (the built-in date)";
     }
   }

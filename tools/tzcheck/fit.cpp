@@ -5,6 +5,7 @@
 
 #include "timelib/c_library.h"
 #include "timelib/describe.h"
+#include "timelib/zone_database.h"
 #include "tools/tzcheck/commands.h"
 #include "tools/tzcheck/json_parts.h"
 #include "tools/tzcheck/text.h"

@@ -131,13 +131,11 @@ std::string local_text(const timelib::local_time_info& local) {
          timelib::offset_text(local.offset.count());
 }
 
-std::string change_words(const timelib::transition& change) {
-  const bool before = timelib::is_daylight(change.before.state);
-  const bool after = timelib::is_daylight(change.after.state);
-  if (!before && after) return "daylight time starts";
-  if (before && !after) return "daylight time ends";
-  if (change.before.offset == change.after.offset) return "the name changes";
-  return "the clock changes";
+std::string change_words(timelib::transition_kind kind) {
+  // In the order of the kinds.
+  static constexpr const char* words[] = {"daylight time starts", "daylight time ends", "offset changes",
+                                          "the name changes"};
+  return words[static_cast<std::size_t>(kind)];
 }
 
 std::string transition_text(const timelib::transition& change) {
@@ -145,7 +143,7 @@ std::string transition_text(const timelib::transition& change) {
   const std::string after_date = timelib::date_text(seconds_of(change.after.time));
   if (after_date == timelib::date_text(seconds_of(change.before.time))) after.erase(0, after_date.size() + 1);
   return timelib::date_time_text(seconds_of(change.at)) + " UTC  " + local_text(change.before) + " -> " + after + "  " +
-         change_words(change);
+         change_words(change.kind());
 }
 
 std::string change_summary(const timelib::transition& change) {
@@ -158,7 +156,7 @@ std::string change_summary(const timelib::transition& change) {
                                      : timelib::date_time_text(after);
   return before_date + "  " + timelib::date_time_text(before).substr(before_date.size() + 1) + " " +
          timelib::shown_bytes(change.before.name) + " -> " + after_text + " " +
-         timelib::shown_bytes(change.after.name) + "  " + change_words(change);
+         timelib::shown_bytes(change.after.name) + "  " + change_words(change.kind());
 }
 
 std::vector<timelib::transition> changes_in(const timelib::zone& zone, std::int64_t first_year,

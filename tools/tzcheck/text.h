@@ -41,8 +41,10 @@ std::vector<timelib::year_range> runs_of(const std::vector<timelib::year_wrong>&
 // "2026-03-29 03:00:00 CEST +02:00"
 std::string local_text(const timelib::local_time_info& local);
 
-// "daylight time starts", "daylight time ends", or "the clock changes".
-std::string change_words(const timelib::transition& change);
+// Each kind of change in one wording, for the list of transitions and for
+// check's causes alike: "daylight time starts", "daylight time ends",
+// "offset changes", "the name changes".
+std::string change_words(timelib::transition_kind kind);
 
 // "2026-03-29 01:00:00 UTC  2026-03-29 01:59:59 CET +01:00 -> 03:00:00 CEST
 // +02:00  daylight time starts": the date after the arrow only when it is

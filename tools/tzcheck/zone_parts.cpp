@@ -47,11 +47,11 @@ std::string standard_text(const timelib::zone& zone, std::int64_t east) {
 // Where the clock changes on the start day, on the standard-time scale, as
 // this grammar decides it: the start time, less a negative shift, kept
 // within the day.
-std::string tz_start_text(const timelib::zone& zone) {
-  const timelib::change_rule start = zone.daylight_start();
+std::string tz_start_text(const timelib::tz_grammar_settings& settings) {
+  const timelib::change_rule start = settings.start;
   std::string text =
       timelib::change_day_words(start) + " at " + timelib::time_of_day_text(start.time) + " standard time";
-  const std::int64_t threshold = std::int64_t{start.time} + std::min(zone.daylight_shift(), 0);
+  const std::int64_t threshold = std::int64_t{start.time} + std::min(settings.shift, 0);
   if (threshold != start.time && threshold >= 0 && threshold <= day_seconds) {
     text += ", less the shift behind it: " + timelib::time_of_day_text(threshold);
   }
@@ -60,10 +60,10 @@ std::string tz_start_text(const timelib::zone& zone) {
   return text;
 }
 
-std::string tz_end_text(const timelib::zone& zone) {
-  const timelib::change_rule end = zone.daylight_end();
+std::string tz_end_text(const timelib::tz_grammar_settings& settings) {
+  const timelib::change_rule end = settings.end;
   std::string text = timelib::change_day_words(end) + " at " + timelib::time_of_day_text(end.time) + " daylight time";
-  const std::int64_t threshold = std::int64_t{end.time} - zone.daylight_shift();
+  const std::int64_t threshold = std::int64_t{end.time} - settings.shift;
   if (threshold < 0) text += ", before the day begins in standard time, so at the day's start";
   if (threshold > day_seconds) text += ", past the day's end in standard time, so as the day ends";
   return text;
@@ -136,14 +136,14 @@ std::string zone_parts_text(const timelib::zone& zone) {
   const std::int64_t east = zone.standard_offset().count();
   text += standard_text(zone, east);
   if (!zone.has_daylight_time()) return text + labelled("daylight time", "none");
-  if (zone.kind() == timelib::zone_kind::tz) {
-    const std::int64_t shift = zone.daylight_shift();
+  if (const std::optional<timelib::tz_grammar_settings> settings = zone.tz()) {
+    const std::int64_t shift = settings->shift;
     text += labelled("daylight time", quoted(zone.daylight_name()) + ", UTC" + timelib::offset_text(east + shift) +
                                           ": " + timelib::ahead_or_behind(shift) + " standard time" +
                                           (shift == 0 ? ", so only the name changes" : ""));
-    text += labelled("  starts", tz_start_text(zone));
-    text += labelled("  ends", tz_end_text(zone));
-    text += labelled("  rule", origin_text(zone.daylight_rule_origin()));
+    text += labelled("  starts", tz_start_text(*settings));
+    text += labelled("  ends", tz_end_text(*settings));
+    text += labelled("  rule", origin_text(settings->origin));
     return text;
   }
   const std::int64_t shift = std::int64_t{rules->daylight_offset} - rules->standard_offset;
@@ -164,15 +164,15 @@ void write_zone_parts(const timelib::zone& zone, json_writer& json) {
   json.end_object();
   if (!zone.has_daylight_time()) {
     json.null_field(field::daylight);
-  } else if (zone.kind() == timelib::zone_kind::tz) {
+  } else if (const std::optional<timelib::tz_grammar_settings> settings = zone.tz()) {
     json.key(field::daylight);
     json.begin_object();
     json.string_field(field::name, zone.daylight_name());
-    json.number_field(field::utc_offset, zone.standard_offset().count() + zone.daylight_shift());
-    json.number_field(field::shift, zone.daylight_shift());
-    write_tz_side(field::start, zone.daylight_start(), json);
-    write_tz_side(field::end, zone.daylight_end(), json);
-    json.string_field(field::rule_origin, name_of(zone.daylight_rule_origin()));
+    json.number_field(field::utc_offset, zone.standard_offset().count() + settings->shift);
+    json.number_field(field::shift, settings->shift);
+    write_tz_side(field::start, settings->start, json);
+    write_tz_side(field::end, settings->end, json);
+    json.string_field(field::rule_origin, name_of(settings->origin));
     json.end_object();
   } else {
     json.key(field::daylight);

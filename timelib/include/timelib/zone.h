@@ -62,6 +62,35 @@ struct local_lookup {
   bool operator==(const local_lookup&) const = default;
 };
 
+// The local time of an instant and the stretch of instants around it in
+// which the offset, the daylight flag and the name hold still: from `begin`
+// on, until `end`, the first instant after that holds something else. Where
+// nothing ever changed before, `begin` is the least instant; where nothing
+// changes after, `end` is the greatest, and the stretch holds it too (a
+// change at the greatest instant itself also gives that `end`: that one
+// instant then holds what the change brings). The bounds are the instants
+// next_transition() and previous_transition() find, so past 2^61 s, where a
+// zone's rules are no longer searched, a stretch runs to the end of the
+// range. The state may still go from start_window to in_force inside the
+// stretch, which changes no offset. Two are equal when all of it is: the
+// same local time in the same stretch.
+struct local_period {
+  local_time_info local;  // at the instant asked about
+  std::chrono::sys_seconds begin;
+  std::chrono::sys_seconds end;
+  bool operator==(const local_period&) const = default;
+};
+
+// What a transition changes, as people name it: daylight time starts or
+// ends (the daylight flag changes, with or without the offset), or, with
+// the flag as it was, only the offset changes, or only the name.
+enum class transition_kind : std::uint8_t {
+  daylight_starts,
+  daylight_ends,
+  offset_only,
+  name_only,
+};
+
 // An instant where the offset, the daylight flag or the name changes, with
 // the local time just before it (at `at` minus one second) and at it.
 struct transition {
@@ -69,6 +98,13 @@ struct transition {
   local_time_info before;
   local_time_info after;
   bool operator==(const transition&) const = default;
+
+  constexpr transition_kind kind() const noexcept {
+    const bool was = is_daylight(before.state);
+    const bool is = is_daylight(after.state);
+    if (was != is) return is ? transition_kind::daylight_starts : transition_kind::daylight_ends;
+    return before.offset == after.offset ? transition_kind::name_only : transition_kind::offset_only;
+  }
 };
 
 // What a zone was read from.
@@ -133,16 +169,11 @@ class zone {
   // west when they lie outside one day.
   std::chrono::seconds standard_offset() const noexcept;
 
-  // This library's grammar only (kind tz): the settings as tzset() keeps
-  // them, west of universal time, in whole minutes (the seconds rounded as
-  // conversions use them) and to the second; and the daylight-saving rule.
-  // Other kinds give the built-in rule's values.
-  std::int32_t utc_offset_minutes() const noexcept;
-  std::int32_t utc_offset_seconds() const noexcept;
-  change_rule daylight_start() const noexcept;
-  change_rule daylight_end() const noexcept;
-  std::int32_t daylight_shift() const noexcept;
-  rule_origin daylight_rule_origin() const noexcept;
+  // The settings of a value of this library's grammar (kind tz), as tzset()
+  // keeps them. None for a zone of another source, which has no such
+  // settings: the built-in rule's would be wrong for it, as posix() is none
+  // for a zone not read from POSIX rules.
+  std::optional<tz_grammar_settings> tz() const noexcept;
 
   // The POSIX rules of a POSIX zone, or of a zone file's footer.
   std::optional<posix_rules> posix() const noexcept;
@@ -150,6 +181,15 @@ class zone {
   // ---- conversions ----
 
   local_time_info to_local(std::chrono::sys_seconds instant) const noexcept;
+  // to_local() with the stretch the instant lies in: what a walk over the
+  // zone's changes asks next. Apart from to_local(), which stays a few
+  // nanoseconds: finding the stretch searches the rules or the table both
+  // ways, which costs several times a reading.
+  local_period period_of(std::chrono::sys_seconds instant) const noexcept;
+  // The stretch after `period`, one of this zone's: period_of(period.end)
+  // without the search back, which a walk forward already knows the answer
+  // of. At the end of the range, period_of() of the greatest instant.
+  local_period next_period(const local_period& period) const noexcept;
   local_lookup lookup(std::chrono::local_seconds local) const noexcept;
   std::chrono::sys_seconds to_sys(std::chrono::local_seconds local, choose which) const noexcept;
 

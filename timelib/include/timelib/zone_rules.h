@@ -79,6 +79,20 @@ struct change_rule {
   bool operator==(const change_rule&) const = default;
 };
 
+// The numbers a value of this grammar sets, as tzset() keeps them; the
+// names are the zone's standard_name() and daylight_name().
+struct tz_grammar_settings {
+  // West of universal time, in whole minutes (the seconds rounded as
+  // conversions use them) and to the second.
+  std::int32_t utc_offset_minutes;
+  std::int32_t utc_offset_seconds;
+  change_rule start;
+  change_rule end;
+  std::int32_t shift;  // seconds daylight time is ahead of standard time
+  rule_origin origin;
+  bool operator==(const tz_grammar_settings&) const = default;
+};
+
 // ---- POSIX TZ strings ------------------------------------------------------------
 
 // The three ways a POSIX rule names the day of a change.
