@@ -7,7 +7,6 @@
 #pragma once
 
 #include <string>
-#include "timelib/zone_database.h"
 
 namespace varnel_bench {
 

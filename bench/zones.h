@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "timelib/zone.h"
-#include "timelib/zone_database.h"
 
 namespace date {
 class time_zone;

@@ -416,7 +416,7 @@ rule_zone make_rule_zone(const tz_settings& settings) noexcept {
       zone.end_day[leap][weekday] = static_cast<std::int16_t>(days.end);
       if (!ordinary) continue;
       // Each within [0, 366 * 86400] here.
-      const wide_changes changes = tz_wide_changes(zone, leap, weekday);
+      const wide_changes changes = wide_changes_of(zone, days.start, start_time, days.end, end_time);
       zone.daylight_on[leap][weekday] = static_cast<std::int32_t>(changes.on);
       zone.window_end[leap][weekday] = static_cast<std::int32_t>(changes.window_end);
       zone.daylight_off[leap][weekday] = static_cast<std::int32_t>(changes.off);

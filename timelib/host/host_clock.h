@@ -16,7 +16,6 @@
 
 #include "timelib/core/clock_reading.h"
 #include "timelib/zone.h"
-#include "timelib/zone_database.h"
 
 namespace timelib {
 

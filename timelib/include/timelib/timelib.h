@@ -42,7 +42,6 @@
 #include <cstdint>
 
 #include "timelib/daylight_state.h"
-#include "timelib/zone_clock.h"
 
 namespace timelib {
 
