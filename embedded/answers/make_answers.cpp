@@ -192,10 +192,6 @@ struct zone_answers {
   std::vector<transition_answer> transitions;
 };
 
-std::int64_t year_start(std::int64_t year) {
-  return timelib::civil::days_from_civil(year, 1, 1) * timelib::civil::seconds_per_day;
-}
-
 zone_answers answer(const zone_entry& entry, std::mt19937_64& random) {
   zone_answers answers{
       entry, entry.posix ? timelib::parse_posix_zone(entry.text) : timelib::parse_zone(entry.text), {}, {}, {}};
@@ -204,9 +200,11 @@ zone_answers answer(const zone_entry& entry, std::mt19937_64& random) {
   std::vector<std::int64_t>& locals = answers.locals;
 
   const std::int64_t far = std::int64_t{1} << 61;
+  const std::int64_t year_1 = timelib::civil::seconds_from_civil(1, 1, 1, 0);
+  const std::int64_t year_10000 = timelib::civil::seconds_from_civil(10000, 1, 1, 0);
   const std::int64_t edges[] = {
-      int64_min, int64_min + 1, -far - 1,   -far,       -far + 1,   year_start(1),         -1,      0,
-      1,         951782400,     1000000000, 2147483647, 2147483648, year_start(10000) - 1, far - 1, far,
+      int64_min, int64_min + 1, -far - 1,   -far,       -far + 1,   year_1,         -1,      0,
+      1,         951782400,     1000000000, 2147483647, 2147483648, year_10000 - 1, far - 1, far,
       far + 1,   int64_max - 1, int64_max};
   instants.insert(instants.end(), std::begin(edges), std::end(edges));
   locals.insert(locals.end(), std::begin(edges), std::end(edges));
@@ -214,7 +212,7 @@ zone_answers answer(const zone_entry& entry, std::mt19937_64& random) {
   // The changes of a few years, each with the second before and at it, and
   // the local times on either side of it.
   for (const std::int64_t year : {std::int64_t{1969}, std::int64_t{2024}, std::int64_t{2037}, std::int64_t{-4000}}) {
-    std::int64_t from = year_start(year);
+    std::int64_t from = timelib::civil::seconds_from_civil(year, 1, 1, 0);
     for (int i = 0; i < 3; ++i) {
       const std::optional<timelib::transition> change = zone.next_transition(sys_seconds{seconds{from}});
       if (!change) break;
@@ -265,13 +263,11 @@ std::string c_reading(const timelib::local_time_info& info) {
 
 std::string c_civil(std::int64_t local) {
   namespace civil = timelib::civil;
-  const std::int64_t days = civil::floor_div(local, civil::seconds_per_day);
-  const std::int64_t second_of_day = civil::floor_mod(local, civil::seconds_per_day);
-  const civil::civil_day date = civil::split_days(days);
+  const civil::civil_second split = civil::split_seconds(local);
+  const civil::civil_day& date = split.date;
   char text[160];
   std::snprintf(text, sizeof text, "{%s, %d, %d, %d, %d, %d, %d, %d}", c_int64(date.year).c_str(), date.month, date.day,
-                static_cast<int>(second_of_day / 3600), static_cast<int>(second_of_day / 60 % 60),
-                static_cast<int>(second_of_day % 60), date.weekday, date.day_of_year);
+                split.hour, split.minute, split.second, date.weekday, date.day_of_year);
   return text;
 }
 

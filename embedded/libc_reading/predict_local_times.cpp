@@ -27,15 +27,11 @@ using std::chrono::sys_seconds;
 constexpr std::int64_t first_year = 2026;
 constexpr std::int64_t last_year = 2037;
 
-std::int64_t year_start(std::int64_t year) {
-  return timelib::civil::days_from_civil(year, 1, 1) * timelib::civil::seconds_per_day;
-}
-
 // The instants to look at: every change of `zone` in the years, and the
 // turns of the years themselves.
 void add_changes(const timelib::zone& zone, std::set<std::int64_t>& instants) {
-  sys_seconds at{seconds{year_start(first_year) - 1}};
-  const sys_seconds stop{seconds{year_start(last_year + 1)}};
+  sys_seconds at{seconds{timelib::civil::seconds_from_civil(first_year, 1, 1, 0) - 1}};
+  const sys_seconds stop{seconds{timelib::civil::seconds_from_civil(last_year + 1, 1, 1, 0)}};
   while (const std::optional<timelib::transition> change = zone.next_transition(at)) {
     if (change->at >= stop) break;
     instants.insert(change->at.time_since_epoch().count());
@@ -88,7 +84,8 @@ int main(int argc, char** argv) {
       continue;
     }
     std::set<std::int64_t> instants;
-    for (std::int64_t year = first_year; year <= last_year + 1; ++year) instants.insert(year_start(year));
+    for (std::int64_t year = first_year; year <= last_year + 1; ++year)
+      instants.insert(timelib::civil::seconds_from_civil(year, 1, 1, 0));
     add_changes(as_posix.value, instants);
     if (file) add_changes(*file, instants);
     if (reading.outcome == timelib::c_library_outcome::rules && reading.zone.has_daylight_time) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -27,14 +28,6 @@ std::int64_t count(sys_seconds instant) {
   return instant.time_since_epoch().count();
 }
 
-std::int64_t year_start(std::int64_t year) {
-  return civil::days_from_civil(year, 1, 1) * civil::seconds_per_day;
-}
-
-std::int64_t year_of(std::int64_t local) {
-  return civil::split_days(civil::floor_div(local, civil::seconds_per_day)).year;
-}
-
 bool agree(const local_time_info& a, const local_time_info& b, agreement what) {
   if (a.offset != b.offset || is_daylight(a.state) != is_daylight(b.state)) return false;
   return what == agreement::local_time || a.name == b.name;
@@ -46,8 +39,9 @@ std::optional<instant_span> local_years_span(const zone& reference, std::int64_t
   first_year = std::max(first_year, -civil::year_limit);
   last_year = std::min(last_year, civil::year_limit);
   if (first_year > last_year) return std::nullopt;
-  return instant_span{reference.to_sys(local_seconds{seconds{year_start(first_year)}}, choose::earliest),
-                      reference.to_sys(local_seconds{seconds{year_start(last_year + 1)}}, choose::earliest)};
+  return instant_span{
+      reference.to_sys(local_seconds{seconds{civil::seconds_from_civil(first_year, 1, 1, 0)}}, choose::earliest),
+      reference.to_sys(local_seconds{seconds{civil::seconds_from_civil(last_year + 1, 1, 1, 0)}}, choose::earliest)};
 }
 
 void walk_differences(const zone& reference, const zone& candidate, instant_span span, agreement what,
@@ -70,32 +64,46 @@ void walk_differences(const zone& reference, const zone& candidate, instant_span
   }
 }
 
-std::vector<year_range> years_in_agreement(const zone& reference, const zone& candidate, std::int64_t first_year,
-                                           std::int64_t last_year, agreement what) {
+disagreement measure_disagreement(const zone& reference, const zone& candidate, std::int64_t first_year,
+                                  std::int64_t last_year, agreement what, std::int64_t limit) {
+  disagreement apart;
   const std::optional<instant_span> span = local_years_span(reference, first_year, last_year);
-  if (!span) return {};
+  if (!span) return apart;
   first_year = std::max(first_year, -civil::year_limit);
   last_year = std::min(last_year, civil::year_limit);
-
-  // The runs of years with a disagreement, as they are found in order.
-  std::vector<year_range> differing;
   walk_differences(reference, candidate, *span, what, [&](const zone_difference& difference) {
+    if (!apart.first) apart.first = difference;
+    // Counted in the reference's local time: within 2^40 years and a day.
     const std::int64_t offset = difference.reference.offset.count();
-    const std::int64_t first = std::max(year_of(count(difference.from) + offset), first_year);
-    const std::int64_t last = std::min(year_of(count(difference.to) - 1 + offset), last_year);
-    if (first > last) return true;
-    // Local time runs backwards only by a day or so, so a run found late
-    // overlaps or touches the run before it, if any.
-    if (!differing.empty() && first <= differing.back().last + 1) {
-      differing.back().first = std::min(differing.back().first, first);
-      differing.back().last = std::max(differing.back().last, last);
-    } else {
-      differing.push_back({first, last});
+    const std::int64_t from = count(difference.from) + offset;
+    const std::int64_t to = count(difference.to) + offset;
+    const std::int64_t last = std::min(civil::split_seconds(to - 1).date.year, last_year);
+    for (std::int64_t year = std::max(civil::split_seconds(from).date.year, first_year); year <= last; ++year) {
+      const std::int64_t in_year = std::min(to, civil::seconds_from_civil(year + 1, 1, 1, 0)) -
+                                   std::max(from, civil::seconds_from_civil(year, 1, 1, 0));
+      // Local time runs back by a day at most, so a year found late stands
+      // at or next to the end.
+      auto place = apart.years.end();
+      while (place != apart.years.begin() && std::prev(place)->year > year) --place;
+      if (place != apart.years.begin() && std::prev(place)->year == year) {
+        std::prev(place)->seconds += in_year;
+      } else {
+        apart.years.insert(place, {year, in_year});
+      }
+      apart.seconds += in_year;
     }
-    return true;
+    apart.complete = apart.seconds <= limit;
+    return apart.complete;
   });
+  return apart;
+}
 
-  return detail::years_between(differing, first_year, last_year);
+std::vector<year_range> years_in_agreement(const zone& reference, const zone& candidate, std::int64_t first_year,
+                                           std::int64_t last_year, agreement what) {
+  if (first_year > last_year) return {};
+  const disagreement apart = measure_disagreement(reference, candidate, first_year, last_year, what);
+  return detail::years_without(apart.years, std::max(first_year, -civil::year_limit),
+                               std::min(last_year, civil::year_limit));
 }
 
 }  // namespace timelib

@@ -380,8 +380,8 @@ std::optional<std::int64_t> first_year_read_otherwise(c_library library, const c
   for (std::int64_t year = first_year; year <= last_year; ++year) {
     const auto [starts, ends] = c_library_changes(kept, year);
     std::vector<std::chrono::sys_seconds> instants = {
-        starts, ends, std::chrono::sys_seconds{std::chrono::seconds{civil::days_from_civil(year, 1, 1) * 86400}}};
-    const std::chrono::sys_seconds year_end{std::chrono::seconds{civil::days_from_civil(year + 1, 1, 1) * 86400}};
+        starts, ends, std::chrono::sys_seconds{std::chrono::seconds{civil::seconds_from_civil(year, 1, 1, 0)}}};
+    const std::chrono::sys_seconds year_end{std::chrono::seconds{civil::seconds_from_civil(year + 1, 1, 1, 0)}};
     for (local_period stretch = meant.period_of(instants.back() - std::chrono::seconds{1}); stretch.end < year_end;
          stretch = meant.next_period(stretch)) {
       instants.push_back(stretch.end);

@@ -58,10 +58,6 @@ std::int64_t count(local_seconds instant) {
   return instant.time_since_epoch().count();
 }
 
-std::int64_t year_start(std::int64_t year) {
-  return civil::days_from_civil(year, 1, 1) * day_seconds;
-}
-
 // What a zone shows between two changes.
 struct state {
   std::int32_t offset;  // seconds east
@@ -107,8 +103,8 @@ std::vector<year_shape> shapes_of(const zone& reference, std::int64_t first_year
   const std::size_t years = static_cast<std::size_t>(last_year - first_year + 1);
   std::vector<year_shape> shapes(years);
   // Two days' margin covers any offset's shift of the local year.
-  const std::int64_t from = year_start(first_year) - 2 * day_seconds;
-  const std::int64_t to = year_start(last_year + 1) + 2 * day_seconds;
+  const std::int64_t from = civil::seconds_from_civil(first_year, 1, 1, 0) - 2 * day_seconds;
+  const std::int64_t to = civil::seconds_from_civil(last_year + 1, 1, 1, 0) + 2 * day_seconds;
   state current = state_of(reference.to_local(sys_seconds{seconds{from}}));
 
   std::vector<transition> changes;  // of one year, offsets or flags changing
@@ -564,53 +560,6 @@ bool reads_whole(const written_rule& written, zone_kind grammar) {
   return read.problems.empty();
 }
 
-// How wrong a candidate's local time is, year by year, as far as it was
-// walked.
-struct judgement {
-  std::vector<year_wrong> wrong;
-  std::int64_t seconds = 0;
-  std::int64_t first_wrong = INT64_MAX;  // the first instant wrong; INT64_MAX for none
-  bool complete = true;                  // false: the walk stopped once past the limit
-};
-
-// Holds `candidate` against `reference` over the span, each stretch of
-// disagreement counted in the years of the reference's local time it
-// covers. The walk stops once more than `limit` seconds are wrong: such a
-// candidate can't win.
-judgement judge(const zone& reference, const zone& candidate, instant_span span, std::int64_t first_year,
-                std::int64_t last_year, std::int64_t limit) {
-  judgement result;
-  walk_differences(reference, candidate, span, agreement::local_time, [&](const zone_difference& difference) {
-    if (result.first_wrong == INT64_MAX) result.first_wrong = count(difference.from);
-    const std::int64_t offset = difference.reference.offset.count();
-    const std::int64_t from = count(difference.from) + offset;  // local time: within 2^40 years plus a day
-    const std::int64_t to = count(difference.to) + offset;
-    const std::int64_t last = std::min(civil::split_days(civil::floor_div(to - 1, day_seconds)).year, last_year);
-    for (std::int64_t year = std::max(civil::split_days(civil::floor_div(from, day_seconds)).year, first_year);
-         year <= last; ++year) {
-      const std::int64_t in_year = std::min(to, year_start(year + 1)) - std::max(from, year_start(year));
-      if (!result.wrong.empty() && result.wrong.back().year == year) {
-        result.wrong.back().seconds += in_year;
-      } else {
-        result.wrong.push_back({year, in_year});
-      }
-      result.seconds += in_year;
-    }
-    result.complete = result.seconds <= limit;
-    return result.complete;
-  });
-  return result;
-}
-
-// The years from first_year to last_year that `wrong` leaves out, as runs.
-std::vector<year_range> years_right(const std::vector<year_wrong>& wrong, std::int64_t first_year,
-                                    std::int64_t last_year) {
-  std::vector<year_range> wrong_years;
-  wrong_years.reserve(wrong.size());
-  for (const year_wrong& entry : wrong) wrong_years.push_back({entry.year, entry.year});
-  return detail::years_between(wrong_years, first_year, last_year);
-}
-
 // The likeliest other pair of the run's shared sides that the caller's
 // test takes, of at most `pairs_tried` pairs.
 template <typename Write, typename Whole>
@@ -641,8 +590,7 @@ std::optional<rule_fit> fit_rules(const zone& reference, std::int64_t first_year
   }
   // Years this far out have no instants to walk (local_years_span's limit).
   if (first_year < -civil::year_limit || last_year > civil::year_limit) return std::nullopt;
-  const std::optional<instant_span> span = local_years_span(reference, first_year, last_year);
-  if (!span) return std::nullopt;
+  if (!local_years_span(reference, first_year, last_year)) return std::nullopt;
 
   std::unordered_set<std::string> texts;  // of the candidates found, each checked once
   std::size_t found = 0;
@@ -659,19 +607,22 @@ std::optional<rule_fit> fit_rules(const zone& reference, std::int64_t first_year
   std::int64_t best_first_wrong = INT64_MIN;
   const auto consider = [&](written_rule& rule) {
     const std::int64_t limit = best ? best->wrong_seconds : INT64_MAX;
-    judgement judged = judge(reference, rule.value, *span, first_year, last_year, limit);
+    // A walk that stops once past the best so far: such a candidate can't win.
+    disagreement judged =
+        measure_disagreement(reference, rule.value, first_year, last_year, agreement::local_time, limit);
     if (!judged.complete) return;
+    const std::int64_t first_wrong = judged.first ? count(judged.first->from) : INT64_MAX;
     const bool better = !best || judged.seconds < best->wrong_seconds ||
-                        (judged.seconds == best->wrong_seconds && judged.first_wrong > best_first_wrong);
+                        (judged.seconds == best->wrong_seconds && first_wrong > best_first_wrong);
     if (!better) return;
     best = rule_fit{std::move(rule.value), std::move(rule.text), {}, 0, std::move(rule.names)};
-    best->wrong = std::move(judged.wrong);
+    best->wrong = std::move(judged.years);
     best->wrong_seconds = judged.seconds;
-    best_first_wrong = judged.first_wrong;
+    best_first_wrong = first_wrong;
   };
   const auto finished = [&]() -> std::optional<rule_fit> {
     if (!best) return best;
-    best->exact = years_right(best->wrong, first_year, last_year);
+    best->exact = detail::years_without(best->wrong, first_year, last_year);
     best->exact_years = years_in(best->exact);
     best->rules_found = found;
     best->rules_checked = checked;

@@ -117,7 +117,7 @@ stretch posix_stretch_of_year(const rule_zone& zone, std::int64_t year) {
 // of those that hold `standard`. Only for instants in the first era after
 // 1970, where every sum is small.
 bool posix_daylight_in_first_era(const rule_zone& zone, std::int64_t standard, std::int64_t& since) {
-  const std::int64_t year = civil::split_days(civil::floor_div(standard, day_seconds)).year;
+  const std::int64_t year = civil::split_seconds(standard).date.year;
   bool daylight = false;
   for (std::int64_t candidate = year - 2; candidate <= year + 1; ++candidate) {
     const stretch daylight_time = posix_stretch_of_year(zone, candidate);
@@ -141,7 +141,7 @@ std::int32_t posix_state_in_first_era(const rule_zone& zone, std::int64_t standa
 
 // The first change strictly after `standard` (in the first era, as above).
 std::int64_t posix_next_change_in_first_era(const rule_zone& zone, std::int64_t standard) {
-  const std::int64_t year = civil::split_days(civil::floor_div(standard, day_seconds)).year;
+  const std::int64_t year = civil::split_seconds(standard).date.year;
   std::int64_t next = int64_max;
   for (std::int64_t candidate = year - 1; candidate <= year + 2; ++candidate) {
     const year_changes changes = posix_changes_of_year(zone, candidate);
@@ -153,7 +153,7 @@ std::int64_t posix_next_change_in_first_era(const rule_zone& zone, std::int64_t 
 
 // The last change at or before `standard` (in the first era, as above).
 std::int64_t posix_previous_change_in_first_era(const rule_zone& zone, std::int64_t standard) {
-  const std::int64_t year = civil::split_days(civil::floor_div(standard, day_seconds)).year;
+  const std::int64_t year = civil::split_seconds(standard).date.year;
   std::int64_t previous = int64_min;
   for (std::int64_t candidate = year - 2; candidate <= year + 1; ++candidate) {
     const year_changes changes = posix_changes_of_year(zone, candidate);
@@ -242,7 +242,7 @@ bool flips(const rule_zone& zone, std::int64_t point) {
 // The first change strictly after `standard`, any grammar, within the
 // search's years; false when daylight time never goes on or off there.
 bool next_flip(const rule_zone& zone, std::int64_t standard, std::int64_t& found) {
-  const std::int64_t first_year = civil::split_days(civil::floor_div(standard, day_seconds)).year;
+  const std::int64_t first_year = civil::split_seconds(standard).date.year;
   if (zone.source == rule_zone::grammar::posix && !zone.ordinary) {
     // Whole eras moved off and back, so the changes are found where every sum is small.
     const std::int64_t era_start = standard - civil::same_moment_in_first_era(standard);
@@ -271,7 +271,7 @@ bool next_flip(const rule_zone& zone, std::int64_t standard, std::int64_t& found
 }
 
 bool previous_flip(const rule_zone& zone, std::int64_t standard, std::int64_t& found) {
-  const std::int64_t first_year = civil::split_days(civil::floor_div(standard, day_seconds)).year;
+  const std::int64_t first_year = civil::split_seconds(standard).date.year;
   if (zone.source == rule_zone::grammar::posix && !zone.ordinary) {
     const std::int64_t era_start = standard - civil::same_moment_in_first_era(standard);
     std::int64_t at = standard - era_start;

@@ -255,8 +255,7 @@ void unroll_footer(transition_table& table) {
     }
   }
   const std::int64_t footer_from = table.footer_after + 1;  // in the near years, so every sum below is small
-  const std::int64_t first_year =
-      civil::split_days(civil::floor_div(footer_from + footer.standard_offset, civil::seconds_per_day)).year - 1;
+  const std::int64_t first_year = civil::split_seconds(footer_from + footer.standard_offset).date.year - 1;
   std::vector<std::int64_t> changes;  // instants; even ones start daylight time when `on_first`
   changes.reserve(2 * (unrolled_years + 2));
   bool on_first = true;

@@ -26,4 +26,18 @@ inline std::vector<year_range> years_between(const std::vector<year_range>& runs
   return between;
 }
 
+// The years from first_year to last_year that `wrong`, in order, leaves out.
+inline std::vector<year_range> years_without(const std::vector<year_wrong>& wrong, std::int64_t first_year,
+                                             std::int64_t last_year) {
+  std::vector<year_range> runs;
+  for (const year_wrong& entry : wrong) {
+    if (!runs.empty() && runs.back().last + 1 == entry.year) {
+      runs.back().last = entry.year;
+    } else {
+      runs.push_back({entry.year, entry.year});
+    }
+  }
+  return years_between(runs, first_year, last_year);
+}
+
 }  // namespace timelib::detail

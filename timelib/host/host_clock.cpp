@@ -19,16 +19,10 @@
 namespace timelib {
 namespace {
 
-using civil::days_from_civil;
-using civil::floor_div;
-using civil::seconds_per_day;
-using civil::seconds_per_hour;
-using civil::split_days;
-
 constexpr std::int64_t first_reading_second =
-    days_from_civil(std::numeric_limits<std::int32_t>::min(), 1, 1) * seconds_per_day;
+    civil::seconds_from_civil(std::numeric_limits<std::int32_t>::min(), 1, 1, 0);
 constexpr std::int64_t last_reading_second =
-    days_from_civil(std::numeric_limits<std::int32_t>::max(), 12, 31) * seconds_per_day + seconds_per_day - 1;
+    civil::seconds_from_civil(std::numeric_limits<std::int32_t>::max(), 12, 31, 86399);
 
 }  // namespace
 
@@ -46,17 +40,14 @@ clock_reading civil_reading(std::int64_t instant, std::int32_t utc_offset_east) 
   const std::int64_t near_range = std::clamp(instant, first_reading_second - margin, last_reading_second + margin);
   const std::int64_t local = std::clamp(near_range + utc_offset_east, first_reading_second, last_reading_second);
 
-  const std::int64_t days = floor_div(local, seconds_per_day);
-  const std::int64_t second_of_day = local - days * seconds_per_day;
-  const civil::civil_day date = split_days(days);
-  return {
-      static_cast<std::int32_t>(date.year),
-      static_cast<std::int32_t>(date.month),
-      static_cast<std::int32_t>(date.day),
-      static_cast<std::int32_t>(second_of_day / seconds_per_hour),
-      static_cast<std::int32_t>(second_of_day % seconds_per_hour / 60),
-      static_cast<std::int32_t>(second_of_day % 60),
-  };
+  // Within the years of a 32-bit year field, clamped above.
+  const civil::civil_second split = civil::split_seconds(local);
+  return {static_cast<std::int32_t>(split.date.year),
+          split.date.month,
+          split.date.day,
+          split.hour,
+          split.minute,
+          split.second};
 }
 
 clock_reading read_host_clock_at(const char* zone_path, std::int64_t instant) {

@@ -91,7 +91,7 @@ std::vector<difference_period> periods_of(const check_result& check) {
 }
 
 std::int64_t local_year_start(const timelib::zone& zone, std::int64_t year) {
-  const local_seconds start{seconds{timelib::civil::days_from_civil(year, 1, 1) * timelib::civil::seconds_per_day}};
+  const local_seconds start{seconds{timelib::civil::seconds_from_civil(year, 1, 1, 0)}};
   return seconds_of(zone.to_sys(start, timelib::choose::earliest));
 }
 

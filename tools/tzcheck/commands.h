@@ -167,9 +167,7 @@ struct compare_result {
   zone_reading zone;
   zone_reading other;
   years range;
-  std::optional<timelib::zone_difference> first;  // none when they never part, or can't be compared
-  std::vector<timelib::year_wrong> differing;     // the years they differ in, with the seconds in each
-  std::int64_t seconds;                           // over all of them
+  timelib::disagreement apart;  // none first when they never part, or can't be compared
 };
 compare_result compute_compare(const command_line& line, const platform& system);
 std::string compare_text(const compare_result& result);

@@ -116,8 +116,8 @@ time_reading read_time(std::string_view text) {
     reading.error = "there is no such date";
     return reading;
   }
-  reading.seconds =
-      timelib::civil::days_from_civil(*year, static_cast<std::int32_t>(*month), *day) * day_seconds + second_of_day;
+  reading.seconds = timelib::civil::seconds_from_civil(*year, static_cast<std::int32_t>(*month), *day,
+                                                       static_cast<std::int32_t>(second_of_day));
   reading.input = universal ? time_input::universal : time_input::local;
   return reading;
 }

@@ -163,8 +163,7 @@ std::vector<timelib::transition> changes_in(const timelib::zone& zone, std::int6
                                             std::int64_t last_year) {
   std::vector<timelib::transition> found;
   // Local years start up to a day or so either side of universal ones.
-  const std::int64_t from =
-      timelib::civil::days_from_civil(first_year, 1, 1) * timelib::civil::seconds_per_day - 2 * 86400;
+  const std::int64_t from = timelib::civil::seconds_from_civil(first_year, 1, 1, 0) - 2 * 86400;
   std::chrono::sys_seconds at{std::chrono::seconds{from}};
   while (const std::optional<timelib::transition> change = zone.next_transition(at)) {
     at = change->at;

@@ -173,8 +173,7 @@ void suggest_names(zone_reading& reading, const platform& system) {
 
 years default_years(const platform& system, horizon reach) {
   const std::int64_t now = system.now();
-  const std::int64_t this_year =
-      timelib::civil::split_days(timelib::civil::floor_div(now, timelib::civil::seconds_per_day)).year;
+  const std::int64_t this_year = timelib::civil::split_seconds(now).date.year;
   return {this_year, std::max(this_year, reach == horizon::device ? last_device_year : last_classic_year)};
 }
 

@@ -62,4 +62,25 @@ struct zone_difference {
 void walk_differences(const zone& reference, const zone& candidate, instant_span span, agreement what,
                       const std::function<bool(const zone_difference&)>& visit);
 
+// A year of the reference's local time in which two zones part, and for how
+// many seconds of it.
+struct year_wrong {
+  std::int64_t year;
+  std::int64_t seconds;  // [1, 31,622,400]: a leap year's seconds
+  bool operator==(const year_wrong&) const = default;
+};
+
+// How long `candidate` parts from `reference` in the years from
+// `first_year` to `last_year` of the reference's local time: what a fit's
+// judge and a comparison of two zones ask of the walk above.
+struct disagreement {
+  std::optional<zone_difference> first;  // where they first part; none when they never do
+  std::vector<year_wrong> years;         // the years they part in, in order, each once
+  std::int64_t seconds = 0;              // over all of them
+  bool complete = true;                  // false: the walk stopped once more than the limit was counted
+};
+disagreement measure_disagreement(const zone& reference, const zone& candidate, std::int64_t first_year,
+                                  std::int64_t last_year, agreement what = agreement::local_time,
+                                  std::int64_t limit = INT64_MAX);
+
 }  // namespace timelib

@@ -50,14 +50,6 @@ struct name_change {
   bool operator==(const name_change&) const = default;
 };
 
-// A year of the reference's local time in which a fit shows another offset
-// or daylight flag, and for how many seconds of it.
-struct year_wrong {
-  std::int64_t year;
-  std::int64_t seconds;  // [1, 31,622,400]: a leap year's seconds
-  bool operator==(const year_wrong&) const = default;
-};
-
 struct rule_fit {
   zone value;        // a zone of rules of the kind asked for
   std::string text;  // how its grammar writes it; its parser reads it back whole, without a problem
