@@ -166,14 +166,10 @@ void hold_against(all_zones_result& result, earlier_table earlier, const platfor
       const timelib::parsed_zone string = timelib::parse_posix_zone(*change.earlier);
       const timelib::loaded_zone loaded = system.load_zone(":" + name);
       if (string.problems.empty() && loaded.value) {
-        if (const std::optional<timelib::instant_span> span =
-                timelib::local_years_span(*loaded.value, result.range.first, result.range.last)) {
-          timelib::walk_differences(*loaded.value, string.value, *span, timelib::agreement::local_time,
-                                    [&](const timelib::zone_difference& difference) {
-                                      change.wrong_from = seconds_of(difference.from);
-                                      return false;
-                                    });
-        }
+        // A limit of no seconds: the walk stops at the first difference.
+        const timelib::disagreement apart = timelib::measure_disagreement(
+            *loaded.value, string.value, result.range.first, result.range.last, timelib::agreement::local_time, 0);
+        if (apart.first) change.wrong_from = seconds_of(apart.first->from);
       }
     }
     changes.emplace(name, std::move(change));
