@@ -19,8 +19,6 @@ using std::chrono::local_seconds;
 using std::chrono::seconds;
 using std::chrono::sys_seconds;
 
-constexpr std::int64_t day_seconds = timelib::civil::seconds_per_day;
-
 struct time_reading {
   std::optional<time_input> input;
   std::int64_t seconds = 0;  // universal, or local as the input says
