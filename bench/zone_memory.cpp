@@ -3,7 +3,8 @@
 // directory, for timelib, the date library, cctz and the C library: the
 // C library's bytes in use (mallinfo2) before a zone is loaded and while
 // it is held. Prints the mean, the largest, Europe/Berlin's, and the
-// zones where timelib holds more than cctz; and the size of a zone value.
+// zones where timelib holds more than cctz; the size of a zone value; and
+// what timelib's bytes hold, part by part of its tables.
 //
 //   build/bench/bench/zone_memory [--each]
 //
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "timelib/core/zone_access.h"
 #include "timelib/zone.h"
 #include "timelib/zone_database.h"
 
@@ -34,6 +36,51 @@ namespace {
 std::size_t in_use() {
   return mallinfo2().uordblks;
 }
+
+// The heap block behind an array, as the C library counts it: what it
+// can use and the size word before it.
+template <typename Array>
+double block_of(const Array& values) {
+  return values.data() == nullptr
+             ? 0.0
+             : static_cast<double>(malloc_usable_size(const_cast<void*>(static_cast<const void*>(values.data()))) +
+                                   sizeof(std::size_t));
+}
+
+// What a zone file's table holds, part by part, summed over the zones:
+// the record itself, the transitions (instants, period ids, periods), the
+// indices that place an instant or a reading with one load, the starts of
+// the local time line's stretches, the last rule unrolled for a century,
+// and leap seconds.
+struct table_parts {
+  double record = 0, transitions = 0, indices = 0, local_starts = 0, unrolled = 0, leaps = 0;
+  std::size_t tables = 0;
+  void add(const timelib::detail::transition_table& table) {
+    ++tables;
+    // Made by new alone; its block rounded as the C library rounds one.
+    record += static_cast<double>((sizeof table + sizeof(std::size_t) + 15) / 16 * 16);
+    transitions += block_of(table.starts) + block_of(table.period_ids) + block_of(table.distinct_periods);
+    indices += block_of(table.starts_index.buckets) + block_of(table.local_starts_index.buckets) +
+               block_of(table.footer_index.buckets);
+    local_starts += block_of(table.local_starts);
+    unrolled += block_of(table.footer_starts);
+    leaps += block_of(table.leaps);
+  }
+  void print(std::size_t zones) const {
+    const auto mean = [zones](double bytes) { return bytes / static_cast<double>(zones); };
+    std::printf("\ntimelib's mean by part over the %zu zones (%zu tables; sizeof(transition_table) = %zu):\n\n", zones,
+                tables, sizeof(timelib::detail::transition_table));
+    std::printf("| part | mean (bytes) |\n|---|---:|\n");
+    std::printf("| the table's record (its last rule %zu of it) | %.0f |\n", sizeof(timelib::detail::rule_zone),
+                mean(record));
+    std::printf("| transitions: instants, period ids, periods | %.0f |\n", mean(transitions));
+    std::printf("| the three indices | %.0f |\n", mean(indices));
+    std::printf("| starts of the local time line's stretches | %.0f |\n", mean(local_starts));
+    std::printf("| the last rule unrolled | %.0f |\n", mean(unrolled));
+    std::printf("| leap seconds | %.0f |\n", mean(leaps));
+    std::printf("| all but the indices | %.0f |\n", mean(record + transitions + local_starts + unrolled + leaps));
+  }
+};
 
 struct figures {
   const char* library;
@@ -119,5 +166,11 @@ int main(int argc, char** argv) {
   }
   std::printf("\nzones where timelib holds more than cctz: %zu; the most, %.2f times cctz's: %s\n", above, worst,
               worst_name.c_str());
+  table_parts parts;
+  for (const timelib::zone& held : held_ours) {
+    if (const timelib::detail::transition_table* table = timelib::detail::zone_access::table_of(held))
+      parts.add(*table);
+  }
+  parts.print(held_ours.size());
   return 0;
 }
