@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "timelib/agreement.h"
@@ -117,6 +118,27 @@ TEST(MeasureDisagreement, CountsTheSecondsApartInEachLocalYearAsASweepDoes) {
     }
     EXPECT_EQ(timelib::years_in_agreement(reference, candidate, c.first_year, c.last_year), agreeing);
   }
+}
+
+// Years are taken to 2^40 either side of year 0, far past the years the
+// 64-bit range of instants reaches: their first seconds stop at the
+// range's ends rather than overflowing on the way there, and no instant
+// lies in them.
+TEST(MeasureDisagreement, TakesTheFarthestYearsWithoutOverflow) {
+  const timelib::zone berlin = zone_from("Europe/Berlin");
+  const timelib::zone fixed = zone_from("CCC-5");
+  constexpr std::int64_t far = timelib::civil::year_limit;
+  for (const auto& [first, last] : {std::pair{-far, -far + 1}, std::pair{far - 1, far}}) {
+    const timelib::disagreement apart = timelib::measure_disagreement(berlin, fixed, first, last);
+    EXPECT_TRUE(apart.complete);
+    EXPECT_FALSE(apart.first);
+    for (const timelib::year_wrong& entry : apart.years) {
+      EXPECT_GE(entry.year, first);
+      EXPECT_LE(entry.year, last);
+    }
+  }
+  const std::vector<timelib::year_range> all = {{far - 1, far}};
+  EXPECT_EQ(timelib::years_in_agreement(berlin, berlin, far - 1, far), all);
 }
 
 TEST(MeasureDisagreement, StopsOncePastTheLimit) {
