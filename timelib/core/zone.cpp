@@ -106,11 +106,12 @@ local_time_info zone::to_local(sys_seconds instant) const noexcept {
   const std::int64_t t = count(instant);
   if (!table_) return detail::rule_local_time(rules_, t);
   const detail::transition_table& table = *table_;
-  // A zone of one offset first, where the test costs least against the
-  // conversion it spares.
-  if (table.path == detail::table_path::fixed) return detail::fixed_local_time(table, t);
+  // The general path first, where a test before it would cost the zones
+  // of many changes most (instants before a file's first change take 3 ns).
+  if (table.path == detail::table_path::general) [[likely]]
+    return detail::table_local_time(table, t);
   if (table.path == detail::table_path::lasting) return detail::table_local_time<true>(table, t);
-  return detail::table_local_time(table, t);
+  return detail::fixed_local_time(table, t);
 }
 
 local_lookup zone::lookup(local_seconds local) const noexcept {
