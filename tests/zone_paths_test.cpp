@@ -102,8 +102,8 @@ TEST(ZonePaths, EveryZoneFileOfAQuickPathAnswersAsTheGeneralPath) {
     (path == table_path::fixed ? fixed : lasting) += 1;
     expect_general_answers(name, *loaded.value);
   }
-  // The machine has zones of both shapes (some 30 fixed, 150 lasting), so
-  // that the sweep above is no empty loop.
+  // The machine has zones of both shapes (here 48 fixed and 949 lasting
+  // names, right/ counted), so that the sweep above is no empty loop.
   EXPECT_GT(fixed, 10);
   EXPECT_GT(lasting, 50);
 }
