@@ -160,7 +160,9 @@ std::uint64_t distance(std::int64_t earlier, std::int64_t later) {
 }
 
 // Buckets for `values`, which increase, values[0] being the least instant.
-instant_index make_index(const std::vector<std::int64_t>& values) {
+// With `bring_later`, instants after the last value are brought into the
+// buckets (instant_index::highest).
+instant_index make_index(const std::vector<std::int64_t>& values, bool bring_later) {
   constexpr std::uint32_t past_bucket = std::numeric_limits<std::uint32_t>::max();
   instant_index index;
   const std::size_t last = values.size() - 1;
@@ -193,7 +195,9 @@ instant_index make_index(const std::vector<std::int64_t>& values) {
   const auto value_count = static_cast<std::int64_t>(last + 1);
   const std::int64_t most_buckets = std::min(4 * value_count, std::max(value_count / 4, buckets_at_four_a_value));
   while (shift < 31 && (span >> shift) + 1 > most_buckets) ++shift;
-  const auto count = static_cast<std::size_t>((span >> shift) + 1);
+  // And one bucket wholly after the last value, where later instants are
+  // brought, when they are.
+  const auto count = static_cast<std::size_t>((span >> shift) + (bring_later ? 2 : 1));
   index.shift = shift;
   index.within = (std::uint64_t{1} << shift) - 1;
   index.span = (static_cast<std::uint64_t>(count) << shift) - 1;
@@ -230,6 +234,10 @@ instant_index make_index(const std::vector<std::int64_t>& values) {
   start_run(bucket, last);
   for (; bucket < count; ++bucket) buckets[bucket] = {static_cast<std::uint32_t>(last), past_bucket};
   buckets[count] = {static_cast<std::uint32_t>(last), 0};
+  // Where the buckets reach the greatest instant, nothing lies past them.
+  if (bring_later && index.span < room) {
+    index.highest = static_cast<std::int64_t>(static_cast<std::uint64_t>(index.base) + index.span);
+  }
   return index;
 }
 
@@ -290,7 +298,7 @@ void unroll_footer(transition_table& table) {
                         true, daylight_state::in_force};
   table.footer_periods[0] = daylight_first ? daylight : standard;
   table.footer_periods[1] = daylight_first ? standard : daylight;
-  table.footer_index = make_index(table.footer_starts);
+  table.footer_index = make_index(table.footer_starts, false);
   // Readings: each change skips or repeats the local time line from the
   // change read with the smaller offset, for as long as the offsets differ;
   // plain when no two changes lie closer than that. The readings whose
@@ -408,8 +416,20 @@ void finish_table(transition_table& table) noexcept {
     table.quick_readings_first = -inline_range + 1;
     table.quick_readings_last = std::min(inline_range - 1, saturating_add(table.periods_last, table.min_offset));
   }
-  table.starts_index = make_index(table.starts);
-  if (table.plain_local_line) table.local_starts_index = make_index(table.local_starts);
+  // One period at every instant, the first instant too: no transition, no
+  // footer after it or one that goes on as it, no leap seconds, and no
+  // window (the first period has none).
+  const bool goes_on = table.periods_last == int64_max;
+  const bool fixed = table.starts.size() == 1 && table.leaps.empty() && goes_on && table.plain_local_line &&
+                     period_at(table, 0).window == 0;
+  const bool lasting = goes_on && !table.footer_everywhere;
+  table.path = fixed ? table_path::fixed : lasting ? table_path::lasting : table_path::general;
+  if (fixed) table.fixed = period_at(table, 0);
+  // Where the last period goes on, instants and readings after the last
+  // transition are read through the indices: as many as half of those
+  // converted.
+  table.starts_index = make_index(table.starts, goes_on);
+  if (table.plain_local_line) table.local_starts_index = make_index(table.local_starts, goes_on);
 }
 
 local_time_info footer_local_time_general(const transition_table& table, std::int64_t instant) noexcept {

@@ -62,6 +62,14 @@ struct instant_index {
   std::uint64_t span = 0;    // the buckets cover base to base + span; instants outside are searched
   std::uint64_t within = 0;  // 2^shift - 1: what of an instant's distance from the base lies within its bucket
   std::uint32_t shift = 0;   // at most 31
+  // Where the instants after the last value are many, as after a file's
+  // last transition when its last period goes on (half of 1900-2100 for
+  // Asia/Kolkata), the buckets reach past the last value by one bucket,
+  // whose last second is `highest` (else the greatest instant): such
+  // instants, brought there by a conditional move (which changes no
+  // answer), stay in the buckets, where a jump to tell them apart was
+  // mispredicted on every other random instant.
+  std::int64_t highest = std::numeric_limits<std::int64_t>::max();
   std::vector<bucket> buckets{{0, std::numeric_limits<std::uint32_t>::max()}, {0, 0}};  // and one past the last
 };
 
@@ -70,6 +78,23 @@ struct leap_record {
   std::int64_t at;
   std::int32_t correction;
   bool operator==(const leap_record&) const = default;
+};
+
+// How a zone's conversions read its table: a choice made once when it is
+// built, and taken by one jump on each conversion, the same way every time.
+enum class table_path : std::uint8_t {
+  general,
+  // The file has transitions, and its last period goes on for ever
+  // (Asia/Kolkata, Asia/Tokyo): the periods convert every instant and show
+  // every reading, with no test for the footer, and the instants and
+  // readings after the last transition are brought into the indices'
+  // buckets (instant_index::highest).
+  lasting,
+  // One period at every instant, without leap seconds (UTC, Etc/GMT-5):
+  // `fixed` alone is read, where a search of one entry, a test for the
+  // footer and a read of the period's window would cost more than the add
+  // they lead to.
+  fixed,
 };
 
 struct transition_table {
@@ -127,6 +152,10 @@ struct transition_table {
   // periods convert (the greatest instant without a footer, or with a
   // footer of one offset that shows what the last period shows).
   std::int64_t periods_last = std::numeric_limits<std::int64_t>::max();
+  // How the zone's conversions read the table, set by finish_table.
+  table_path path = table_path::general;
+  // When the path is fixed, the one period.
+  period fixed{};
   // Whether past periods_last the footer alone decides, without leap
   // seconds to add: the common case. With an ordinary rule with daylight
   // time, footer_reads_inline is set too, and lookups read it inline.
@@ -227,6 +256,12 @@ inline std::size_t last_at_or_before(const std::vector<std::int64_t>& values, co
   return last_at_or_before(values.data(), values.size(), instant);
 }
 
+// The same, instants after `highest` brought to it first.
+inline std::size_t last_at_or_before_brought(const std::vector<std::int64_t>& values, const instant_index& index,
+                                             std::int64_t instant) noexcept {
+  return last_at_or_before(values, index, instant > index.highest ? index.highest : instant);
+}
+
 // True when `instant` is converted by the periods alone, not the footer.
 inline bool in_periods(const transition_table& table, std::int64_t instant) noexcept {
   // The footer holds after periods_last, or everywhere when the file has
@@ -235,9 +270,11 @@ inline bool in_periods(const transition_table& table, std::int64_t instant) noex
          (instant != std::numeric_limits<std::int64_t>::min() || !table.footer_everywhere);
 }
 
-// The local time of an instant.
+// The local time of an instant; `lasting` where the table's path is.
+template <bool lasting = false>
 inline local_time_info table_local_time(const transition_table& table, std::int64_t instant) noexcept {
-  const bool past = !in_periods(table, instant);
+  // On the lasting path the periods convert every instant.
+  const bool past = !lasting && !in_periods(table, instant);
   if (past && instant >= table.footer_unrolled_end) return footer_local_time(table, instant);
   // The file's periods or the unrolled footer's, picked by conditional
   // moves: instants either side of the last transition come in any order.
@@ -245,7 +282,8 @@ inline local_time_info table_local_time(const transition_table& table, std::int6
   const instant_index& index = past ? table.footer_index : table.starts_index;
   const period* const periods = past ? table.footer_periods : table.distinct_periods.data();
   const std::uint32_t* const ids = past ? footer_period_ids : table.period_ids.data();
-  const std::size_t holding = last_at_or_before(starts, index, instant);
+  const std::size_t holding =
+      lasting ? last_at_or_before_brought(starts, index, instant) : last_at_or_before(starts, index, instant);
   const period& held = periods[ids[holding]];
   // The first period has no window, so the difference, which may need 64
   // bits unsigned there, only counts where it is small.
@@ -256,6 +294,14 @@ inline local_time_info table_local_time(const transition_table& table, std::int6
           in_window ? daylight_state::start_window : held.state, std::chrono::seconds{held.offset}, held.name};
 }
 
+// The local time of an instant in a zone of one period (the fixed path): as
+// table_local_time gives it, without a search.
+inline local_time_info fixed_local_time(const transition_table& table, std::int64_t instant) noexcept {
+  const period& held = table.fixed;
+  return {std::chrono::local_seconds{std::chrono::seconds{saturating_add(instant, held.offset)}}, held.state,
+          std::chrono::seconds{held.offset}, held.name};
+}
+
 // The instants that show a local reading, where the quick lookups below
 // don't serve.
 rule_lookup table_lookup_slow(const transition_table& table, std::int64_t local) noexcept;
@@ -264,10 +310,12 @@ rule_lookup table_lookup_slow(const transition_table& table, std::int64_t local)
 // unrolled footer, the local time line is plain: one search finds the
 // change at or before the reading, which lies either in the stretch that
 // change skips or repeats, or after it, in its period alone.
+template <bool lasting = false>
 inline rule_lookup table_lookup(const transition_table& table, std::int64_t local) noexcept {
   // Wholly past the last transition, or wholly among the periods, picked
   // by conditional moves as in table_local_time.
-  const bool past = local > table.footer_readings_after;
+  // On the lasting path the periods show every reading.
+  const bool past = !lasting && local > table.footer_readings_after;
   const bool quick = past ? local < table.unrolled_readings_end
                           : local >= table.quick_readings_first && local <= table.quick_readings_last;
   if (!quick) return table_lookup_slow(table, local);
@@ -278,7 +326,8 @@ inline rule_lookup table_lookup(const transition_table& table, std::int64_t loca
   const instant_index& index = past ? table.footer_index : table.local_starts_index;
   const period* const periods = past ? table.footer_periods : table.distinct_periods.data();
   const std::uint32_t* const ids = past ? footer_period_ids : table.period_ids.data();
-  const std::size_t after = last_at_or_before(starts, index, key);
+  const std::size_t after =
+      lasting ? last_at_or_before_brought(starts, index, key) : last_at_or_before(starts, index, key);
   // Before the file's first transition both offsets are the first
   // period's, and the stretch is empty; the footer's first change has the
   // other period before it, at id -1.
@@ -293,6 +342,17 @@ inline rule_lookup table_lookup(const transition_table& table, std::int64_t loca
                           : offset > offset_before ? local_kind::skipped
                                                    : local_kind::repeated;
   return {kind, local - (around_change ? larger : offset), local - (around_change ? smaller : offset)};
+}
+
+// The instants that show a local reading in a zone of one period (the
+// fixed path): as table_lookup gives them. Near the ends of the range,
+// where a reading less the offset may not fit, table_lookup_slow decides.
+inline rule_lookup fixed_lookup(const transition_table& table, std::int64_t local) noexcept {
+  if (local < table.quick_readings_first || local > table.quick_readings_last) [[unlikely]] {
+    return table_lookup_slow(table, local);
+  }
+  const std::int64_t instant = local - table.fixed.offset;
+  return {local_kind::unique, instant, instant};
 }
 
 bool table_next_transition(const transition_table& table, std::int64_t instant, std::int64_t& at) noexcept;

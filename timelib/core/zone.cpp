@@ -42,6 +42,19 @@ std::optional<transition> transition_at(const zone& of, std::int64_t at) {
   return transition{when, of.to_local(when - seconds{1}), of.to_local(when)};
 }
 
+// The instants that show a reading, for lookup() and to_sys(): inline in
+// both, as a call between them would cost to_sys a third of its time.
+[[gnu::always_inline]] inline detail::rule_lookup instants_showing(const detail::rule_zone& rules,
+                                                                   const detail::transition_table* table,
+                                                                   local_seconds local) noexcept {
+  const std::int64_t reading = local.time_since_epoch().count();
+  if (table == nullptr) return detail::rule_lookup_local(rules, reading);
+  if (table->path == detail::table_path::general) [[likely]]
+    return detail::table_lookup(*table, reading);
+  if (table->path == detail::table_path::lasting) return detail::table_lookup<true>(*table, reading);
+  return detail::fixed_lookup(*table, reading);
+}
+
 }  // namespace
 
 zone::zone() noexcept : rules_(detail::make_rule_zone(tz_reader::builtin_settings())) {}
@@ -90,20 +103,25 @@ std::optional<posix_rules> zone::posix() const noexcept {
 }
 
 local_time_info zone::to_local(sys_seconds instant) const noexcept {
-  if (table_) return detail::table_local_time(*table_, count(instant));
-  return detail::rule_local_time(rules_, count(instant));
+  const std::int64_t t = count(instant);
+  if (!table_) return detail::rule_local_time(rules_, t);
+  const detail::transition_table& table = *table_;
+  // The general path first, where a test before it would cost the zones
+  // of many changes most (instants before a file's first change take 3 ns).
+  if (table.path == detail::table_path::general) [[likely]]
+    return detail::table_local_time(table, t);
+  if (table.path == detail::table_path::lasting) return detail::table_local_time<true>(table, t);
+  return detail::fixed_local_time(table, t);
 }
 
 local_lookup zone::lookup(local_seconds local) const noexcept {
-  const std::int64_t reading = local.time_since_epoch().count();
-  const detail::rule_lookup found =
-      table_ ? detail::table_lookup(*table_, reading) : detail::rule_lookup_local(rules_, reading);
+  const detail::rule_lookup found = instants_showing(rules_, table_.get(), local);
   return {found.kind, sys_seconds{seconds{found.earlier}}, sys_seconds{seconds{found.later}}};
 }
 
 sys_seconds zone::to_sys(local_seconds local, choose which) const noexcept {
-  const local_lookup found = lookup(local);
-  return which == choose::earliest ? found.earlier : found.later;
+  const detail::rule_lookup found = instants_showing(rules_, table_.get(), local);
+  return sys_seconds{seconds{which == choose::earliest ? found.earlier : found.later}};
 }
 
 local_period zone::period_of(sys_seconds instant) const noexcept {
