@@ -102,7 +102,9 @@ std::optional<posix_rules> zone::posix() const noexcept {
   return rules_.posix;
 }
 
-local_time_info zone::to_local(sys_seconds instant) const noexcept {
+// Every zone but a file of one period, which to_local() converts inline;
+// the table's own dispatch still answers for one.
+local_time_info zone::to_local_searched(sys_seconds instant) const noexcept {
   const std::int64_t t = count(instant);
   if (!table_) return detail::rule_local_time(rules_, t);
   const detail::transition_table& table = *table_;

@@ -180,7 +180,14 @@ class zone {
 
   // ---- conversions ----
 
-  local_time_info to_local(std::chrono::sys_seconds instant) const noexcept;
+  local_time_info to_local(std::chrono::sys_seconds instant) const noexcept {
+    // A zone file of one period everywhere (UTC, Etc/GMT-5) converts here,
+    // inline in the caller: its period is held in the value, and a call
+    // would cost more than the add.
+    if (one_period_only_) [[unlikely]]
+      return one_period_time(instant);
+    return to_local_searched(instant);
+  }
   // to_local() with the stretch the instant lies in: what a walk over the
   // zone's changes asks next. Apart from to_local(), which stays a few
   // nanoseconds: finding the stretch searches the rules or the table both
@@ -221,8 +228,23 @@ class zone {
  private:
   friend struct detail::zone_access;
 
+  local_time_info to_local_searched(std::chrono::sys_seconds instant) const noexcept;
+  local_time_info one_period_time(std::chrono::sys_seconds instant) const noexcept {
+    const std::int64_t t = instant.time_since_epoch().count();
+    const std::int64_t offset = one_period_.offset.count();  // within a day either way
+    // Near the ends of the range the sum stops at them, as every conversion's does.
+    std::int64_t local = 0;
+    if (__builtin_add_overflow(t, offset, &local)) local = offset > 0 ? INT64_MAX : INT64_MIN;
+    return {std::chrono::local_seconds{std::chrono::seconds{local}}, one_period_.state, one_period_.offset,
+            one_period_.name};
+  }
+
   detail::rule_zone rules_;
   detail::shared_table table_;  // a zone file's; none for a zone of rules
+  // A zone file of one period everywhere, without leap seconds: that
+  // period (its time unused), which to_local() reads without a call.
+  bool one_period_only_ = false;
+  local_time_info one_period_{};
 };
 
 struct parsed_zone {
