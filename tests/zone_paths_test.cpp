@@ -115,7 +115,9 @@ TEST(ZonePaths, EachShapeTakesItsPath) {
     const char* zone;
     table_path path;
   } cases[] = {
-      {"UTC", table_path::fixed},
+      // Not UTC: /etc/localtime links to its file on this machine, and a
+      // run with another machine zone binds that zone over it.
+      {"Etc/GMT", table_path::fixed},
       {"Etc/GMT-5", table_path::fixed},
       {"Etc/GMT+12", table_path::fixed},
       {"Asia/Kolkata", table_path::lasting},
